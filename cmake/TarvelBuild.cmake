@@ -117,7 +117,7 @@ function(tarvel_add_installer target)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
     "${TARVEL_RC_ICON};${CMAKE_SOURCE_DIR}/src/resources/Installer.manifest;${dropped};${made}")
 
-  add_executable(${target} WIN32 ${CMAKE_SOURCE_DIR}/src/core/WinMain.cpp ${rc})
+  add_executable(${target} WIN32 ${CMAKE_SOURCE_DIR}/src/app/WinMain.cpp ${rc})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
   target_link_options(${target} PRIVATE -municode)
   target_link_libraries(${target} PRIVATE tarvel_windows)

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "download/Md5.h"
+#include "sys/Md5.h"
 #include "sys/FileUtil.h"
 #include "sys/Folders.h"
 

@@ -11,7 +11,7 @@
 #include "download/DownloadConstants.h"
 #include "download/DownloadEvents.h"
 #include "download/DownloadPlan.h"
-#include "download/Md5.h"
+#include "sys/Md5.h"
 #include "download/UrlReply.h"
 #include "report/EventCatalogue.h"
 #include "server/PkgInfo.h"

@@ -4,7 +4,6 @@
 #include <winhttp.h>
 #include <winsock2.h>
 
-#include "core/SharedSettings.h"
 #include "net/ProxyList.h"
 #include "net/WinHttpHandle.h"
 #include "report/EventCatalogue.h"
@@ -12,11 +11,6 @@
 #include "sys/TextEncoding.h"
 
 namespace {
-
-// Process-wide: each kind of switch is reported once per run. Guarded by the
-// SharedSettings lock.
-bool g_proxyReported = false;
-bool g_dnsReported = false;
 
 // The strings WinHttpGetIEProxyConfigForCurrentUser hands out, freed with GlobalFree.
 class IeProxyConfig {
@@ -82,29 +76,47 @@ void DiscoverSystemProxy(const std::string& url, ProxyConfig& proxy) {
     ParseWideProxyList(user.Get().lpszProxy, proxy);
 }
 
+ProxyConfig CNetworkRecord::GetProxy() {
+    CXMutexLock hold(lock_);
+    return proxy_;
+}
+
+void CNetworkRecord::SetProxy(const ProxyConfig& value) {
+    CXMutexLock hold(lock_);
+    proxy_ = value;
+}
+
+DnsConfig CNetworkRecord::GetDns() {
+    CXMutexLock hold(lock_);
+    return dns_;
+}
+
+void CNetworkRecord::SetDns(const DnsConfig& value) {
+    CXMutexLock hold(lock_);
+    dns_ = value;
+}
+
+CNetworkRecord& GetNetworkRecord() {
+    static CNetworkRecord* const record = new CNetworkRecord;
+    return *record;
+}
+
 void RecordProxy(const ProxyConfig& proxy, ILoggerServer* logger) {
-    SharedSettings* settings = GetSharedSettings();
-    if (settings == nullptr) return;
-    CXMutexLock hold(settings->lock);
-    if (!g_proxyReported) {
+    CNetworkRecord& record = GetNetworkRecord();
+    CXMutexLock hold(record.lock_);
+    if (!record.proxyReported_) {
         ReportSwitch(logger, catalogue::value::kNetworkProxy, proxy.type, proxy.host);
-        g_proxyReported = true;
+        record.proxyReported_ = true;
     }
-    settings->proxy = proxy;
+    record.proxy_ = proxy;
 }
 
 void RecordDns(const DnsConfig& dns, ILoggerServer* logger) {
-    SharedSettings* settings = GetSharedSettings();
-    if (settings == nullptr) return;
-    CXMutexLock hold(settings->lock);
-    if (!g_dnsReported) {
+    CNetworkRecord& record = GetNetworkRecord();
+    CXMutexLock hold(record.lock_);
+    if (!record.dnsReported_) {
         ReportSwitch(logger, catalogue::value::kNetworkDns, dns.mode, dns.server);
-        g_dnsReported = true;
+        record.dnsReported_ = true;
     }
-    settings->dns = dns;
-}
-
-void GetChannel(std::string& channel) {
-    SharedSettings* settings = GetSharedSettings();
-    if (settings != nullptr) channel = settings->GetChannel();
+    record.dns_ = dns;
 }

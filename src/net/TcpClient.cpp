@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "EndpointConfig.h"
-#include "core/SharedSettings.h"
 #include "net/DnsClient.h"
 #include "net/NetConstants.h"
 #include "net/NetworkSettings.h"
@@ -72,7 +71,7 @@ void CTCPClient::SetServer(const std::string& host, uint16_t port) {
 }
 
 void CTCPClient::ResolveWithFallback(const std::string& host, uint16_t port) {
-    if (SharedSettings* settings = GetSharedSettings()) dns_ = settings->GetDns();
+    dns_ = GetNetworkRecord().GetDns();
     try {
         SetServer(host, port);
         return;
@@ -96,7 +95,7 @@ void CTCPClient::SetTimeouts(int32_t receiveMs, int32_t sendMs) {
 }
 
 void CTCPClient::Connect() {
-    if (SharedSettings* settings = GetSharedSettings()) proxy_ = settings->GetProxy();
+    proxy_ = GetNetworkRecord().GetProxy();
     try {
         ConnectOnce();
         return;

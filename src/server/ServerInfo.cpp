@@ -31,8 +31,7 @@ std::string CReadServerInfoThread::AskGateway(const std::string& path) const {
 
 uint32_t CReadServerInfoThread::Run() {
     try {
-        SharedSettings* settings = GetSharedSettings();
-        const std::string channel = settings ? settings->GetChannel() : std::string();
+        const std::string channel = GetSharedSettings().GetChannel();
         if (channel.empty()) {
             target_.Store(ChannelRecord{});
             return 0;

@@ -1,6 +1,6 @@
 #include "ui/BaseView.h"
 
-#include "core/PkgMessages.h"
+#include "ui/PkgMessages.h"
 #include "sys/Win32Handle.h"
 #include "ui/DibCanvas.h"
 #include "ui/ImageResource.h"

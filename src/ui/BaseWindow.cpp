@@ -1,7 +1,6 @@
 #include "ui/BaseWindow.h"
 
-#include "core/AppInstance.h"
-#include "core/SharedSettings.h"
+#include "sys/AppInstance.h"
 #include "sys/CorvanError.h"
 #include "sys/Win32Handle.h"
 #include "ui/BaseView.h"
@@ -50,7 +49,7 @@ IBaseWindow::IBaseWindow(const wchar_t* className, uint32_t width, uint32_t heig
     : designWidth(width), designHeight(height) {
     const HINSTANCE instance = InstanceFor(parent);
     const ScaledSize size = ComputeScaledSize();
-    SetCurrentUiScale(size.scale);
+    SetDisplayScale(size.scale, ProcessDpiFactor());
     if (!RegisterWindowClass(className, instance)) throw CorvanError("create window error");
     int32_t x = 0, y = 0;
     CenteredOrigin(workArea, size.width, size.height, x, y);
@@ -72,9 +71,7 @@ ScaledSize IBaseWindow::ComputeScaledSize() {
     RECT area{};
     if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {double(designWidth), double(designHeight), 1.0};
     workArea = {area.left, area.top, area.right, area.bottom};
-    const double dpi = ProcessDpiFactor();
-    if (SharedSettings* settings = GetSharedSettings()) settings->dpiFactor = dpi;
-    return ::ComputeScaledSize(workArea.Width(), workArea.Height(), designWidth, designHeight, dpi);
+    return ::ComputeScaledSize(workArea.Width(), workArea.Height(), designWidth, designHeight, ProcessDpiFactor());
 }
 
 double IBaseWindow::GetSystemDpiFactor(HDC screen) {
@@ -87,7 +84,7 @@ bool IBaseWindow::ResizeAndCenter(uint32_t width, uint32_t height) {
     designHeight = height;
     if (hwnd == nullptr || !::IsWindow(hwnd)) return false;
     const ScaledSize size = ComputeScaledSize();
-    SetCurrentUiScale(size.scale);
+    SetDisplayScale(size.scale, ProcessDpiFactor());
     int32_t x = 0, y = 0;
     CenteredOrigin(workArea, size.width, size.height, x, y);
     const bool resized = ::SetWindowPos(hwnd, nullptr, 0, 0, RoundEdge(size.width), RoundEdge(size.height),

@@ -10,7 +10,7 @@
 #include "sys/FileStream.h"
 #include "sys/FileUtil.h"
 #include "sys/Folders.h"
-#include "ui/ZipExtract.h"
+#include "sys/ZipExtract.h"
 
 namespace {
 

@@ -1,12 +1,15 @@
 #include "ui/UiScale.h"
 
-#include "core/SharedSettings.h"
+namespace {
+double g_uiScale = 1.0;
+double g_dpiFactor = 1.0;
+}  // namespace
 
-double CurrentUiScale() {
-    const SharedSettings* settings = GetSharedSettings();
-    return settings != nullptr ? settings->uiScale : 1.0;
-}
+double CurrentUiScale() { return g_uiScale; }
 
-void SetCurrentUiScale(double scale) {
-    if (SharedSettings* settings = GetSharedSettings()) settings->uiScale = scale;
+double CurrentDpiFactor() { return g_dpiFactor; }
+
+void SetDisplayScale(double uiScale, double dpiFactor) {
+    g_uiScale = uiScale;
+    g_dpiFactor = dpiFactor;
 }

@@ -1,7 +1,13 @@
-// The display scale every widget multiplies its layout numbers by: the
-// running entry function's SharedSettings.uiScale, or 1.0 when there is none
-// (tests that build widgets without the entry function).
+// The display scale of the running process: uiScale, which every widget
+// multiplies its layout numbers by, and the display's DPI factor. Both are
+// 1.0 until a window has been sized for the display.
+//
+// Threading: user-interface thread only.
 #pragma once
 
 double CurrentUiScale();
-void SetCurrentUiScale(double scale);
+double CurrentDpiFactor();
+
+// The one place that changes them: the window base, when it sizes a window
+// for the display.
+void SetDisplayScale(double uiScale, double dpiFactor);

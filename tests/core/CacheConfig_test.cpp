@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "download/Md5.h"
+#include "sys/Md5.h"
 #include "sys/FileStream.h"
 #include "sys/FileUtil.h"
 #include "tests/support/ScratchFolder.h"

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "core/CacheConfig.h"
-#include "core/SharedSettings.h"
 #include "download/Downloader.h"
 #include "report/LoggerServer.h"
 #include "server/PkgInfo.h"
@@ -82,9 +81,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
     const std::wstring folder = AddBackslash(argv[1]);
     if (!CreateDirectoryPath(folder)) return 2;
-    // The order of the installer's start-up: settings, logger, then Winsock
-    // for the gateway query.
-    SharedSettingsScope settings;
+    // The order of the installer's start-up: logger, then Winsock for the
+    // gateway query.
     GetLoggerServer();
     WSADATA data{};
     if (::WSAStartup(MAKEWORD(1, 1), &data) != 0) return 1;

@@ -7,7 +7,7 @@
 
 #include "core/AppInfo.h"
 #include "core/CacheConfig.h"
-#include "download/Md5.h"
+#include "sys/Md5.h"
 #include "server/PkgInfo.h"
 #include "sys/FileStream.h"
 #include "sys/FileUtil.h"

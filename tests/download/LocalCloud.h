@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "EndpointConfig.h"
-#include "core/SharedSettings.h"
+#include "tests/support/FreshNetworkRecord.h"
 #include "net/TcpHttp.h"
 #include "report/LoggerServer.h"
 #include "sys/TextOps.h"
@@ -107,7 +107,7 @@ protected:
         return true;
     }
 
-    SharedSettingsScope settings_;
+    FreshNetworkRecord network_;
 
 private:
     KernelHandle lock_;

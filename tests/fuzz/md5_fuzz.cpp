@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "download/Md5.h"
+#include "sys/Md5.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string whole = Md5OfBytes(reinterpret_cast<const char*>(data), static_cast<std::ptrdiff_t>(size));

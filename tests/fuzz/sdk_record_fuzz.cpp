@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "report/sdk/SdkRecord.h"
+#include "sdk/SdkRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -59,7 +59,7 @@ TEST_F(DnsClientTest, SilentServerGivesUpAfterThreeSeconds) {
 }
 
 TEST_F(DnsClientTest, OwnResolverModeUsesTheDottedAnswerAsHost) {
-    settings_.Get().SetDns(DnsConfig{1, endpoints::kDnsServer});
+    GetNetworkRecord().SetDns(DnsConfig{1, endpoints::kDnsServer});
     CTCPHttp http("localhost", kHttpPort);  // the test server says 127.0.4.1, the system 127.0.0.1
     EXPECT_EQ(http.Host(), "127.0.4.1");
     EXPECT_EQ(http.Get("/ok5/own-resolver", ""), "hello");
@@ -73,7 +73,7 @@ TEST_F(DnsClientTest, NameOnlyTheOwnResolverKnowsSwitchesTheProcessToIt) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(http.Host(), "127.0.4.1");
     EXPECT_EQ(http.Get("/ok5/fallback", ""), "hello");
-    const DnsConfig stored = settings_.Get().GetDns();
+    const DnsConfig stored = GetNetworkRecord().GetDns();
     EXPECT_EQ(stored.mode, 1);
     EXPECT_EQ(stored.server, endpoints::kDnsServer);
 
@@ -85,7 +85,7 @@ TEST_F(DnsClientTest, NameOnlyTheOwnResolverKnowsSwitchesTheProcessToIt) {
 TEST_F(DnsClientTest, NameNoResolverKnowsCannotBeResolved) {
     if (!InPrivateNetwork()) GTEST_SKIP() << "asks the system resolver for an unknown name";
     EXPECT_EQ(FailureOf([] { CTCPHttp http("unknown.tarvel.test", kHttpPort); }), "Can't resolve host name");
-    EXPECT_EQ(settings_.Get().GetDns().mode, 0);
+    EXPECT_EQ(GetNetworkRecord().GetDns().mode, 0);
 }
 
 }  // namespace

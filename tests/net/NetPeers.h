@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/SharedSettings.h"
+#include "tests/support/FreshNetworkRecord.h"
 #include "net/TcpHttp.h"
 #include "sys/CorvanError.h"
 #include "sys/Win32Handle.h"
@@ -63,7 +63,7 @@ protected:
     // harness's private network namespace, where asking never leaves the machine.
     static bool InPrivateNetwork() { return std::getenv("TARVEL_IN_NETNS") != nullptr; }
 
-    SharedSettingsScope settings_;
+    FreshNetworkRecord network_;
 
 private:
     KernelHandle lock_;

@@ -56,8 +56,8 @@ TEST_F(NetworkSettingsTest, EachKindOfSwitchIsReportedOnceAndAlwaysStored) {
     RecordDns(DnsConfig{1, "127.0.0.8"}, &logger);
     RecordDns(DnsConfig{1, "127.0.0.9"}, &logger);
 
-    EXPECT_EQ(settings_.Get().GetProxy().type, 0);
-    EXPECT_EQ(settings_.Get().GetDns().server, "127.0.0.9");
+    EXPECT_EQ(GetNetworkRecord().GetProxy().type, 0);
+    EXPECT_EQ(GetNetworkRecord().GetDns().server, "127.0.0.9");
     ASSERT_EQ(logger.events.size(), 2u);
     for (const auto& event : logger.events)
         EXPECT_EQ(event.name, "vNetworkCheck");
@@ -67,13 +67,6 @@ TEST_F(NetworkSettingsTest, EachKindOfSwitchIsReportedOnceAndAlwaysStored) {
     EXPECT_EQ(logger.events[1].texts.at("network_type"), "DNS解析");
     EXPECT_EQ(logger.events[1].ints.at("conn_type"), 1);
     EXPECT_EQ(logger.events[1].texts.at("host_name"), "127.0.0.8");
-}
-
-TEST_F(NetworkSettingsTest, ChannelIsCopiedUnderTheLock) {
-    settings_.Get().SetChannel("web_12");
-    std::string channel;
-    GetChannel(channel);
-    EXPECT_EQ(channel, "web_12");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(TcpClientTest, ProxyHandshakeOutcomes) {
 }
 
 TEST_F(TcpClientTest, TunnelCarriesTheRequest) {
-    settings_.Get().SetProxy(HttpProxy(kProxyHost, kTunnelProxyPort));
+    GetNetworkRecord().SetProxy(HttpProxy(kProxyHost, kTunnelProxyPort));
     CTCPHttp http(kHttpHost, kDeadPort);  // only the proxy reaches it
     EXPECT_EQ(http.Get("/ok5/tunnelled", ""), "hello");
     EXPECT_EQ(http.ConnectFailures(), 0);
@@ -72,7 +72,7 @@ TEST_F(TcpClientTest, FailedDirectConnectGoesThroughTheSystemProxyAndKeepsIt) {
         EXPECT_EQ(http.Get("/ok5/after-fallback", ""), "hello");
         EXPECT_EQ(http.ConnectFailures(), 1);
     }
-    const ProxyConfig stored = settings_.Get().GetProxy();
+    const ProxyConfig stored = GetNetworkRecord().GetProxy();
     EXPECT_EQ(stored.type, 1);
     EXPECT_EQ(stored.host, kProxyHost);
     EXPECT_EQ(stored.port, kTunnelProxyPort);
@@ -88,14 +88,14 @@ TEST_F(TcpClientTest, ReusedClientAlternatesProxyAndDirect) {
     CTCPClient client;
     client.SetServer(kHttpHost, kDeadPort);
 
-    settings_.Get().SetProxy(refusing);
+    GetNetworkRecord().SetProxy(refusing);
     client.Connect();  // first failure: the system proxy
     EXPECT_EQ(client.Proxy().port, kTunnelProxyPort);
 
-    settings_.Get().SetProxy(refusing);
+    GetNetworkRecord().SetProxy(refusing);
     EXPECT_EQ(FailureOf([&] { client.Connect(); }), "Connect failed");  // second: direct
     EXPECT_EQ(client.Proxy().type, 0);
-    EXPECT_EQ(settings_.Get().GetProxy().port, kRefusingProxyPort);  // a failure records nothing
+    EXPECT_EQ(GetNetworkRecord().GetProxy().port, kRefusingProxyPort);  // a failure records nothing
 
     client.Connect();  // third: the system proxy again
     EXPECT_EQ(client.Proxy().type, 1);

@@ -112,7 +112,7 @@ TEST_F(TcpHttpTest, RefusedConnectionFailsAndRecordsNothing) {
     EXPECT_EQ(FailureOf([&] { http.Get("/ok5/a", ""); }), "Connect failed");
     EXPECT_EQ(http.ConnectFailures(), 1);
     EXPECT_EQ(http.Proxy().type, 0);  // no system proxy: the retry went direct
-    EXPECT_EQ(settings_.Get().GetProxy().type, 0);
+    EXPECT_EQ(GetNetworkRecord().GetProxy().type, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/SharedSettings.h"
 #include "tests/download/LocalCloud.h"
 
 using cloud::CloudTest;
@@ -18,7 +19,7 @@ protected:
 }  // namespace
 
 TEST_F(ServerInfoTest, StoresTheChannelsAnswer) {
-    settings_.Get().SetChannel("abc");
+    GetSharedSettings().SetChannel("abc");
     CServerInfo info;
     ASSERT_TRUE(WaitForAnswer(info));
     EXPECT_EQ(info.GetStatus(), IServerInfo::kDone);
@@ -43,7 +44,7 @@ TEST_F(ServerInfoTest, NoChannelMeansNoQuery) {
 }
 
 TEST_F(ServerInfoTest, TheThirdAttemptIsTheLast) {
-    settings_.Get().SetChannel("abc");
+    GetSharedSettings().SetChannel("abc");
     cloud::Set("welcome_fail=2");
     const DWORD start = ::GetTickCount();
     {
@@ -62,7 +63,7 @@ TEST_F(ServerInfoTest, TheThirdAttemptIsTheLast) {
 }
 
 TEST_F(ServerInfoTest, AWrongFlagTypeFailsTheQuery) {
-    settings_.Get().SetChannel("abc");
+    GetSharedSettings().SetChannel("abc");
     cloud::Set("welcome_body={\"code\":\"server.success\",\"data\":{\"tolmarOcpc\":\"yes\"}}");
     CServerInfo info;
     ASSERT_TRUE(WaitForAnswer(info));

@@ -3,8 +3,7 @@
 // whole surface saved under the build tree.
 #include <gtest/gtest.h>
 
-#include "core/PkgMessages.h"
-#include "core/SharedSettings.h"
+#include "ui/PkgMessages.h"
 #include "sys/CorvanError.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/TestView.h"
@@ -61,7 +60,6 @@ protected:
         return -1;
     }
 
-    SharedSettingsScope settings_;
     ScratchFolder cache_;
     RecordingLogger logger_;
     CResourceManager* skin_ = nullptr;
@@ -238,7 +236,6 @@ TEST_F(ViewTest, TestViewRendersOnScreen) {
 
 class LayeredTest : public ::testing::Test {
 protected:
-    SharedSettingsScope settings_;
     GdiplusSession gdiplus_;
 };
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/SharedSettings.h"
 #include "sys/CorvanError.h"
 #include "sys/Win32Handle.h"
 #include "ui/BaseWindow.h"
+#include "ui/UiScale.h"
 
 namespace {
 
@@ -36,20 +36,22 @@ RECT Bounds(HWND window) {
     return r;
 }
 
+// The display scale is process state: each test starts from a fresh process's.
 class WindowTest : public ::testing::Test {
 protected:
-    SharedSettingsScope settings_;
+    WindowTest() { SetDisplayScale(1.0, 1.0); }
+    ~WindowTest() override { SetDisplayScale(1.0, 1.0); }
 };
 
 TEST_F(WindowTest, CreatedHiddenAtDesignSizeCentredOnTheWorkArea) {
     WindowDc screen(nullptr);
     ASSERT_DOUBLE_EQ(IBaseWindow::GetSystemDpiFactor(screen.Get()), 1.0);  // Wine's default 96 dpi
-    settings_.Get().uiScale = 3.0;
+    SetDisplayScale(3.0, 3.0);
     CProbeWindow window(L"TarvelProbeMain", 600, 400, nullptr);
     ASSERT_NE(window.hwnd, nullptr);
     EXPECT_FALSE(::IsWindowVisible(window.hwnd));
-    EXPECT_DOUBLE_EQ(settings_.Get().uiScale, 1.0);
-    EXPECT_DOUBLE_EQ(settings_.Get().dpiFactor, 1.0);
+    EXPECT_DOUBLE_EQ(CurrentUiScale(), 1.0);
+    EXPECT_DOUBLE_EQ(CurrentDpiFactor(), 1.0);
     const RECT r = Bounds(window.hwnd);
     const RECT area = WorkArea();
     EXPECT_EQ(r.right - r.left, 600);

@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <string>
 
-#include "download/Md5.h"
+#include "sys/Md5.h"
 #include "sys/FileUtil.h"
 #include "tests/support/Stopwatch.h"
 

@@ -6,7 +6,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
 win=$build/win
-bench=$win/tests/download/md5_bench.exe
+bench=$win/tests/sys/md5_bench.exe
 [ -x "$win/wine-run" ] && [ -f "$bench" ] || { echo "md5_bench: build $win first (make win)" >&2; exit 1; }
 case "$win" in "$repo"/*) ;; *) echo "md5_bench: the build tree must lie inside the repository (drive R:)" >&2; exit 1 ;; esac
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "download/Md5.h"
+#include "sys/Md5.h"
 #include "net/WinHttpHandle.h"
 #include "sys/Win32Handle.h"
 #include "tests/support/Stopwatch.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "report/sdk/QpxSdk.h"
+#include "sdk/QpxSdk.h"
 #include "sys/Win32Handle.h"
 
 namespace {

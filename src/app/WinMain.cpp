@@ -2,8 +2,8 @@
 // ignored, and it always exits with code 0.
 #include <windows.h>
 
-#include "core/EntrySequence.h"
-#include "core/SingleInstance.h"
+#include "app/EntrySequence.h"
+#include "app/SingleInstance.h"
 #include "sys/Folders.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "report/sdk/MachineId.h"
+#include "sdk/MachineId.h"
 
 namespace {
 constexpr char kTolmarSalt[] = "tolmar:";

@@ -1,4 +1,4 @@
-#include "report/sdk/SdkSender.h"
+#include "sdk/SdkSender.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -8,7 +8,7 @@
 #include <deque>
 #include <mutex>
 
-#include "report/sdk/SdkLimits.h"
+#include "sdk/SdkLimits.h"
 #include "sys/Win32Handle.h"
 
 struct CSdkSender::State {

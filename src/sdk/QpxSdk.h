@@ -16,8 +16,8 @@
 #include <string>
 
 #include "report/QpxApi.h"
-#include "report/sdk/SdkRecord.h"
-#include "report/sdk/SdkSender.h"
+#include "sdk/SdkRecord.h"
+#include "sdk/SdkSender.h"
 
 class CQpxSdk {
 public:

@@ -3,7 +3,7 @@
 // window by its class and asks it to come to the front.
 #pragma once
 
-#include "core/PkgMessages.h"
+#include "ui/PkgMessages.h"
 #include "sys/Win32Handle.h"
 
 inline constexpr wchar_t kSingleInstanceMutexName[] = L"CorvanPkg-Event-81C048DD-73B6-41CB-82F0-88297C1E09B8";

@@ -1,4 +1,4 @@
-#include "report/sdk/SdkRecord.h"
+#include "sdk/SdkRecord.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

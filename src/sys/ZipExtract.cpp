@@ -1,4 +1,4 @@
-#include "ui/ZipExtract.h"
+#include "sys/ZipExtract.h"
 
 #include <windows.h>
 

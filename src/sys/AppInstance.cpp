@@ -1,4 +1,4 @@
-#include "core/AppInstance.h"
+#include "sys/AppInstance.h"
 
 namespace {
 HINSTANCE g_instance = nullptr;

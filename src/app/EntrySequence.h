@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "core/SharedSettings.h"
 #include "sys/FileStream.h"
 
 class CEntrySequence {
@@ -37,7 +36,6 @@ private:
     void ReportQuit();
 
     HINSTANCE instance_;
-    SharedSettingsScope settings_;
     std::string packageName_;       // UTF-8
     std::wstring parentImagePath_;
     std::string parentName_;        // UTF-8

@@ -1,4 +1,4 @@
-#include "report/sdk/MachineId.h"
+#include "sdk/MachineId.h"
 
 #include <windows.h>
 

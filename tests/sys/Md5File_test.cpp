@@ -1,4 +1,4 @@
-#include "download/Md5.h"
+#include "sys/Md5.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "core/PkgMessages.h"
-#include "core/SingleInstance.h"
+#include "ui/PkgMessages.h"
+#include "app/SingleInstance.h"
 #include "sys/Folders.h"
 #include "tests/support/InstallerProcess.h"
 

@@ -1,12 +1,12 @@
-#include "report/sdk/QpxSdk.h"
+#include "sdk/QpxSdk.h"
 
 #include <shellapi.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "report/sdk/MachineId.h"
-#include "report/sdk/SdkLimits.h"
+#include "sdk/MachineId.h"
+#include "sdk/SdkLimits.h"
 
 namespace {
 

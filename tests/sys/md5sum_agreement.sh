@@ -15,7 +15,7 @@ for size in 1 55 64 4095 4096 4097 8191 8192 8193 12344 65536 1048577; do
 done
 
 status=0
-"$TARVEL_WINE_RUN" "$TARVEL_BINARY_DIR/tests/download/md5_bench.exe" "${names[@]}" | tr -d '\r' >"$folder/wine.txt" || status=$?
+"$TARVEL_WINE_RUN" "$TARVEL_BINARY_DIR/tests/sys/md5_bench.exe" "${names[@]}" | tr -d '\r' >"$folder/wine.txt" || status=$?
 while read -r digest name; do
   size=${name##*\\}
   expected=$(md5sum "$folder/$size" | cut -d' ' -f1)
