@@ -33,5 +33,6 @@ DownloadEnvironment WithProcessDefaults(DownloadEnvironment env) {
     if (env.cdnFallbackUrl.empty()) env.cdnFallbackUrl = CdnFallbackUrl();
     if (env.probeHosts.empty()) env.probeHosts = {endpoints::kSupportHost, endpoints::kGatewayFallbackIp};
     if (env.probePort == 0) env.probePort = endpoints::kHttpPort;
+    if (env.pkgInfoWaitMs == 0) env.pkgInfoWaitMs = dl::kPkgInfoWaitMs;
     return env;
 }

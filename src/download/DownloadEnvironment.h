@@ -1,7 +1,8 @@
 // What the download classes reach outside themselves: the package
 // information, the event logger, the cache record, the installed-product
-// lookup, the product data folder and the fixed addresses. The installer
-// takes the process-wide services; tests hand in their own.
+// lookup, the product data folder, the fixed addresses and how long the URL
+// query waits for the package information. The installer takes the
+// process-wide services and the configured values; tests hand in their own.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,9 @@ struct DownloadEnvironment {
     // Asked in turn while the package information is pending.
     std::vector<std::string> probeHosts;
     uint16_t probePort = 0;
+    // Milliseconds before the URL query gives up on a pending package
+    // information and turns to the CDN fallback.
+    uint32_t pkgInfoWaitMs = 0;
 };
 
 // env with every unset member taken from the process-wide services and the

@@ -36,21 +36,22 @@ CDownloadThread::CDownloadThread(const std::string& url, int32_t timeoutMs, int3
     path_ = parsed.path;
     ResolveWithFallback(host_, static_cast<uint16_t>(port_));
     SetTimeouts(timeoutMs, timeoutMs);
+    WatchStop(StopRequest());
     buffer_ = std::make_unique<char[]>(dl::kWorkerBufferBytes);
     StartThread();
 }
 
 CDownloadThread::~CDownloadThread() {
     state_ = kStopRequested;
-    WaitForExit();
+    StopAndWait();
 }
 
 void CDownloadThread::ThrowIfStopped() const {
-    if (state_ == kStopRequested) throw CorvanError("User cancel thread");
+    if (StopRequested()) throw CorvanError("User cancel thread");
 }
 
 uint32_t CDownloadThread::Run() {
-    ::Sleep(dl::kWorkerStartDelayMs);
+    PauseUnlessStopped(dl::kWorkerStartDelayMs);
     try {
         int32_t connectFailures = 0;
         for (int32_t attempt = 0; attempt < attempts_; ++attempt) {
@@ -60,14 +61,14 @@ uint32_t CDownloadThread::Run() {
                     ReportDownloadError(logger_, kDownloadThreadError, kConnectError);
                     throw CorvanError("connect failed");
                 }
-                ::Sleep(dl::kWorkerConnectRetryMs);
+                PauseUnlessStopped(dl::kWorkerConnectRetryMs);
                 continue;
             }
             connectFailures = 0;
             if (SendRequest() && ReceiveResponse()) state_ = kComplete;
             CloseConnection();
             if (state_ == kComplete) return 0;
-            ::Sleep(dl::kWorkerAttemptPauseMs);
+            PauseUnlessStopped(dl::kWorkerAttemptPauseMs);
         }
         ReportDownloadError(logger_, kDownloadThreadError, kRetriesExceeded);
         throw CorvanError("download failed");
@@ -83,6 +84,8 @@ bool CDownloadThread::TryConnect() {
         Connect();
         return true;
     } catch (const CorvanError&) {
+        // A stop is no connection failure and is not reported as one.
+        ThrowIfStopped();
         return false;
     }
 }
@@ -106,7 +109,7 @@ bool CDownloadThread::ReceiveResponse() {
     for (;;) {
         ThrowIfStopped();
         const size_t room = std::min(dl::kWorkerRecvBytes, dl::kWorkerBufferBytes - buffered_);
-        const int received = ::recv(Socket(), buffer_.get() + buffered_, static_cast<int>(room), 0);
+        const int received = ReceiveSome(buffer_.get() + buffered_, room);
         if (received <= 0) {
             if (!headerPending_) FlushBuffer();
             return false;

@@ -4,9 +4,10 @@
 //
 // Threading: the worker runs on its own thread with its own socket; the only
 // shared object is the owner, whose WriteSegmentData serialises the writers.
-// Cancel: the destructor sets the state to 3, which the worker reads before
-// each attempt, each request piece and each recv, and waits for the thread
-// without time-out (a blocked recv ends with the socket time-out).
+// Cancel: the destructor sets the state to 3 and stops the thread, which
+// looks at the stop before each attempt and each request piece; its pauses,
+// its connects and its waits for data end within a wait slice of the stop.
+// The destructor then waits for the thread without time-out.
 #pragma once
 
 #include <atomic>

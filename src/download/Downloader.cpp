@@ -11,12 +11,12 @@
 #include "download/DownloadConstants.h"
 #include "download/DownloadEvents.h"
 #include "download/DownloadPlan.h"
-#include "sys/Md5.h"
 #include "download/UrlReply.h"
 #include "report/EventCatalogue.h"
 #include "server/PkgInfo.h"
 #include "sys/CorvanError.h"
 #include "sys/FileStream.h"
+#include "sys/Md5.h"
 #include "sys/TextEncoding.h"
 
 namespace {
@@ -55,7 +55,11 @@ CDownloader::CDownloader(DownloadEnvironment env)
 }
 
 CDownloader::~CDownloader() {
-    state_ = kDestroying;
+    {
+        // Waits for a hand-over in progress; any later one finds this state.
+        CXMutexLock hold(handOverLock_);
+        state_ = kDestroying;
+    }
     urlThread_.reset();
     StopAllWorkers();
     file_.reset();
@@ -94,6 +98,10 @@ std::string CDownloader::GetDownloadUrl() {
 }
 
 void CDownloader::OnUrlInfo(const UrlInfo& info) {
+    CXMutexLock hold(handOverLock_);
+    // The URL thread hands over even when the destructor stopped it; the
+    // package file and the workers are not made for a downloader that goes.
+    if (state_ == kDestroying) return;
     try {
         if (info.size <= 0 || info.urls.empty()) {
             ReportDownloadError(env_.logger, kDownloadThreadError, kBadArguments);
@@ -132,6 +140,9 @@ std::wstring CDownloader::PackagePath(const std::wstring& serverName) const {
     if (name.empty()) name = SafePackageFileName(OwnExecutableName());
     const std::wstring channelName =
         env_.appInfo ? ChannelPackageName(env_.appInfo->GetProductVersion(L"")) : std::wstring();
+    // The channel's name goes to the product data folder like any other, not
+    // to the temporary cache folder: that folder is deleted at exit, so the
+    // cache configuration would name a file that the next run never finds.
     if (!channelName.empty()) name = channelName;
     return env_.productFolder + name;
 }

@@ -6,7 +6,9 @@
 //
 // Threading: Start, Poll and the accessors run on the driver's thread;
 // OnUrlInfo on the URL thread (before it sets done, which Poll waits for);
-// WriteSegmentData on the workers. The lock guards the file position and
+// WriteSegmentData on the workers. OnUrlInfo runs under its own hand-over
+// lock, which the destructor takes to mark the downloader as going: a
+// hand-over after that does nothing. The lock guards the file position and
 // writes, the downloaded counter and the segments' next offsets; it is never
 // held while a worker is stopped, since stopping waits for a worker that may
 // itself be waiting for the lock. The 64-bit counters are read whole under
@@ -93,6 +95,7 @@ private:
     DownloadEnvironment env_;
     std::atomic<int32_t> state_{kNew};
     CXMutex lock_;
+    CXMutex handOverLock_;
     std::wstring filePath_;
     std::string fileDigest_;  // computed by the last VerifyMd5; empty when none was
     std::atomic<int64_t> totalSize_{0};

@@ -6,6 +6,8 @@
 #include "download/DownloadConstants.h"
 #include "download/DownloadEvents.h"
 #include "download/UrlReply.h"
+#include "net/NetConstants.h"
+#include "net/SocketWait.h"
 #include "net/TcpHttp.h"
 #include "report/EventCatalogue.h"
 #include "server/PkgInfo.h"
@@ -35,11 +37,6 @@ hostent* ResolveTwice(const std::string& host) {
     return entry ? entry : ::gethostbyname(host.c_str());
 }
 
-bool ConnectTwice(SOCKET socket, const sockaddr_in& target) {
-    const auto* address = reinterpret_cast<const sockaddr*>(&target);
-    return ::connect(socket, address, sizeof(target)) == 0 || ::connect(socket, address, sizeof(target)) == 0;
-}
-
 }  // namespace
 
 QueryUrlInfoThread::QueryUrlInfoThread(IUrlInfoOwner& owner, const DownloadEnvironment& env)
@@ -49,13 +46,10 @@ QueryUrlInfoThread::QueryUrlInfoThread(IUrlInfoOwner& owner, const DownloadEnvir
         ::Sleep(dl::kUrlThreadStartPollMs);
 }
 
-QueryUrlInfoThread::~QueryUrlInfoThread() {
-    stop_ = true;
-    WaitForExit();
-}
+QueryUrlInfoThread::~QueryUrlInfoThread() { StopAndWait(); }
 
 void QueryUrlInfoThread::ThrowIfStopped() const {
-    if (stop_) throw CorvanError("user query stop thread");
+    if (StopRequested()) throw CorvanError("user query stop thread");
 }
 
 uint32_t QueryUrlInfoThread::Run() {
@@ -80,9 +74,9 @@ bool QueryUrlInfoThread::FromPackageInfo() {
     const DWORD start = ::GetTickCount();
     while (info->GetStatus() == IPkgInfo::kRunning) {
         ThrowIfStopped();
-        if (::GetTickCount() - start >= dl::kPkgInfoWaitMs) return false;
+        if (::GetTickCount() - start >= env_.pkgInfoWaitMs) return false;
         ProbeConnectivity();
-        ::Sleep(dl::kProbePauseMs);
+        PauseUnlessStopped(dl::kProbePauseMs);
     }
     if (info->GetStatus() != IPkgInfo::kDone) return false;
     const char* version = info->GetVersionCode();
@@ -113,7 +107,11 @@ bool QueryUrlInfoThread::ProbeHost(const std::string& host) const {
     target.sin_family = AF_INET;
     target.sin_port = ::htons(env_.probePort);
     target.sin_addr = *reinterpret_cast<const in_addr*>(entry->h_addr_list[0]);
-    return ConnectTwice(socket.Get(), target);
+    WaitOutcome outcome = ConnectWatching(socket.Get(), target, net::kConnectTimeoutMs, &StopRequest());
+    if (outcome == WaitOutcome::kFailed)
+        outcome = ConnectWatching(socket.Get(), target, net::kConnectTimeoutMs, &StopRequest());
+    ThrowIfStopped();
+    return outcome == WaitOutcome::kReady;
 }
 
 bool QueryUrlInfoThread::QueryUrl(const std::string& version, std::string url) {
@@ -159,15 +157,18 @@ ResponseHeader QueryUrlInfoThread::HeadWithRetries(const ParsedUrl& target) {
         ThrowIfStopped();
         CTCPHttp http(target.host, static_cast<uint16_t>(target.port));
         http.SetTimeouts(dl::kHeadTimeoutMs, dl::kHeadTimeoutMs);
+        http.WatchStop(StopRequest());
         try {
             ResponseHeader header = http.Head(target.path, target.host);
             if (!header.lines.empty()) return header;
         } catch (const CorvanError&) {
+            // A stopped attempt is no failed one and is not reported.
+            ThrowIfStopped();
         }
         if (attempt + 1 == dl::kHeadAttempts) {
             ReportDownloadError(env_.logger, kUrlInfoThreadError, kTooManyRetries);
         } else {
-            ::Sleep(dl::kHeadRetryPauseMs);
+            PauseUnlessStopped(dl::kHeadRetryPauseMs);
         }
     }
     return {};

@@ -4,9 +4,10 @@
 //
 // Threading: the thread touches only its own fields until it hands its
 // result to the owner, once, on this thread (OnUrlInfo does its own locking),
-// and then sets done. Cancel: the destructor sets the stop flag, which every
-// network step and every wait tests; it then waits for the thread without
-// time-out, and the thread still hands over whatever it has.
+// and then sets done. Cancel: the destructor stops the thread, which looks at
+// the stop before every network step; its pauses, probes and HEAD requests
+// end within a wait slice of it. The destructor then waits for the thread
+// without time-out, and the thread still hands over whatever it has.
 #pragma once
 
 #include <atomic>
@@ -35,7 +36,8 @@ protected:
 
 class QueryUrlInfoThread final : public CCorvanBasedThread {
 public:
-    // Returns once the thread runs. env must be complete (WithProcessDefaults).
+    // Returns once the thread runs; throws when it cannot be created. env
+    // must be complete (WithProcessDefaults).
     QueryUrlInfoThread(IUrlInfoOwner& owner, const DownloadEnvironment& env);
     ~QueryUrlInfoThread() override;
 
@@ -54,7 +56,6 @@ private:
     ResponseHeader HeadWithRetries(const ParsedUrl& target);
     void ThrowIfStopped() const;
 
-    std::atomic<bool> stop_{false};
     IUrlInfoOwner& owner_;
     DownloadEnvironment env_;
     UrlInfo result_;

@@ -8,7 +8,14 @@
 namespace net {
 
 // A proxy that has not accepted the TCP connection within this time is given up.
-inline constexpr long kProxyConnectTimeoutSeconds = 1;
+inline constexpr uint32_t kProxyConnectTimeoutMs = 1000;
+// A direct connection is given up after what Windows' own SYN retries take
+// (3 + 6 + 12 seconds), so a host that drops the connection request fails
+// alike everywhere, also under Wine, whose host kernel would wait two minutes.
+inline constexpr uint32_t kConnectTimeoutMs = 21000;
+// Connects and reads wait in slices of this length and look at the thread's
+// stop request between them: a stop ends any socket wait within one slice.
+inline constexpr uint32_t kWaitSliceMs = 100;
 // The CONNECT request and the proxy's one reply are handled in buffers of this
 // size; the reply is read with one recv of at most kProxyBufferBytes - 1 bytes.
 inline constexpr size_t kProxyBufferBytes = 1024;

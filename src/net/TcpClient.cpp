@@ -11,7 +11,9 @@
 #include "net/DnsClient.h"
 #include "net/NetConstants.h"
 #include "net/NetworkSettings.h"
+#include "net/SocketWait.h"
 #include "sys/CorvanError.h"
+#include "sys/StopRequest.h"
 #include "sys/TextOps.h"
 
 namespace {
@@ -23,6 +25,7 @@ constexpr int32_t kProxyHttp = 1;
 constexpr size_t kProxyStatusOffset = 9;
 constexpr size_t kProxyStatusLength = 3;
 constexpr int64_t kProxyConnected = 200;
+constexpr char kStopped[] = "Stop requested";
 
 // The first address of a host entry, or INADDR_NONE.
 uint32_t FirstAddress(const hostent* entry) {
@@ -94,12 +97,18 @@ void CTCPClient::SetTimeouts(int32_t receiveMs, int32_t sendMs) {
     }
 }
 
+void CTCPClient::ThrowIfStopped() const {
+    if (stop_ != nullptr && stop_->IsSet()) throw CorvanError(kStopped);
+}
+
 void CTCPClient::Connect() {
     proxy_ = GetNetworkRecord().GetProxy();
     try {
         ConnectOnce();
         return;
     } catch (const CorvanError&) {
+        // A stopped thread looks for no proxy: discovering one may take long.
+        ThrowIfStopped();
     }
     ++connectFailures_;
     if (connectFailures_ % 2 == 0) {
@@ -117,14 +126,15 @@ void CTCPClient::ConnectOnce() {
     target.sin_port = netPort_;
     target.sin_addr.s_addr = address_;
 
+    ThrowIfStopped();
     socket_.Reset();
     socket_.Reset(::socket(AF_INET, SOCK_STREAM, 0));
     if (!socket_) throw CorvanError("Can't create socket");
 
     if (proxy_.type != kProxyNone) {
-        ConnectThroughProxy(socket_.Get());
+        ConnectThroughProxy();
     } else {
-        ConnectDirect(socket_.Get(), target);
+        ConnectDirect(target);
     }
     ApplyTimeouts();
 
@@ -133,39 +143,25 @@ void CTCPClient::ConnectOnce() {
     if (!ProxyHandshake()) throw CorvanError("Proxy failed");
 }
 
-void CTCPClient::ConnectThroughProxy(SOCKET socket) {
-    u_long nonBlocking = 1;
-    if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) throw CorvanError("Can't set not block");
-
+void CTCPClient::ConnectThroughProxy() {
     sockaddr_in proxy{};
     proxy.sin_family = AF_INET;
     proxy.sin_port = ::htons(proxy_.port);
     proxy.sin_addr.s_addr = FirstAddress(::gethostbyname(proxy_.host.c_str()));
     if (proxy.sin_addr.s_addr == INADDR_NONE) throw CorvanError("Can't connect proxy server");
 
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&proxy), sizeof proxy) == SOCKET_ERROR) {
-        fd_set writable;
-        FD_ZERO(&writable);
-        FD_SET(socket, &writable);
-        timeval timeout{net::kProxyConnectTimeoutSeconds, 0};
-        int error = 0;
-        int errorLength = sizeof error;
-        if (::select(0, nullptr, &writable, nullptr, &timeout) <= 0 ||
-            ::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &errorLength) != 0 ||
-            error != 0) {
-            throw CorvanError("Can't connect proxy server");
-        }
-    }
-
-    u_long blocking = 0;
-    if (::ioctlsocket(socket, FIONBIO, &blocking) != 0) throw CorvanError("Can't set block");
+    const WaitOutcome outcome = ConnectWatching(socket_.Get(), proxy, net::kProxyConnectTimeoutMs, stop_);
+    if (outcome == WaitOutcome::kStopped) throw CorvanError(kStopped);
+    if (outcome != WaitOutcome::kReady) throw CorvanError("Can't connect proxy server");
 }
 
-void CTCPClient::ConnectDirect(SOCKET socket, const sockaddr_in& target) {
-    const auto* address = reinterpret_cast<const sockaddr*>(&target);
-    if (::connect(socket, address, sizeof target) == 0) return;
-    if (::connect(socket, address, sizeof target) == 0) return;
-    throw CorvanError("Connect failed");
+void CTCPClient::ConnectDirect(const sockaddr_in& target) {
+    WaitOutcome outcome = ConnectWatching(socket_.Get(), target, net::kConnectTimeoutMs, stop_);
+    // A refused attempt is repeated once; one that timed out already took long enough.
+    if (outcome == WaitOutcome::kFailed)
+        outcome = ConnectWatching(socket_.Get(), target, net::kConnectTimeoutMs, stop_);
+    if (outcome == WaitOutcome::kStopped) throw CorvanError(kStopped);
+    if (outcome != WaitOutcome::kReady) throw CorvanError("Connect failed");
 }
 
 void CTCPClient::ApplyTimeouts() {
@@ -178,7 +174,7 @@ bool CTCPClient::ProxyHandshake() {
     ::send(socket_.Get(), request.data(), static_cast<int>(request.size()), 0);
 
     std::vector<char> reply(net::kProxyBufferBytes, '\0');
-    const int received = ::recv(socket_.Get(), reply.data(), static_cast<int>(reply.size() - 1), 0);
+    const int received = ReceiveSome(reply.data(), reply.size() - 1);
     if (received < 1) return false;
     const std::string text(reply.data());
     if (text.size() <= kProxyStatusOffset + 2) return false;
@@ -194,9 +190,24 @@ void CTCPClient::SendAll(std::string_view bytes) {
     }
 }
 
+int CTCPClient::ReceiveSome(char* buffer, size_t count) {
+    // 0 and -1 both leave the system's wait, which has no limit.
+    const int32_t timeoutMs = receiveTimeout_ > 0 ? receiveTimeout_ : -1;
+    switch (AwaitReadable(socket_.Get(), timeoutMs, stop_)) {
+        case WaitOutcome::kReady:
+            return ::recv(socket_.Get(), buffer, SocketCallLength(count), 0);
+        case WaitOutcome::kStopped:
+            throw CorvanError(kStopped);
+        case WaitOutcome::kFailed:
+        case WaitOutcome::kTimedOut:
+            break;
+    }
+    return SOCKET_ERROR;
+}
+
 void CTCPClient::RecvExact(size_t count, char* buffer) {
     while (count > 0) {
-        const int received = ::recv(socket_.Get(), buffer, SocketCallLength(count), 0);
+        const int received = ReceiveSome(buffer, count);
         if (received == SOCKET_ERROR) throw CorvanError("socket recv failed");
         if (received == 0) throw CorvanError("Server can't send data");
         buffer += received;

@@ -6,10 +6,13 @@
 //
 // Threading: an object belongs to the thread that built it; only the copies
 // from and to SharedSettings are shared, under that record's lock, never held
-// across a socket call. There is no cancel: a blocked call ends with the
-// socket time-outs set by SetTimeouts (or the system's), the 1-second proxy
-// connect wait or the 3-second DNS wait. Every failure throws CorvanError;
-// the object stays usable and the next Connect starts over.
+// across a socket call. Cancel: a client that watches its thread's stop
+// request (WatchStop) connects and waits for replies in short slices and
+// fails with "Stop requested" within a slice of the request; it then tries
+// no fallback. Name resolution and sends do not watch it: the system resolver
+// cannot be interrupted, and requests are small enough for the socket buffer.
+// Every failure throws CorvanError; the object stays usable and the next
+// Connect starts over.
 #pragma once
 
 #include <winsock2.h>
@@ -21,6 +24,8 @@
 
 #include "net/NetConfig.h"
 #include "sys/Win32Handle.h"
+
+class CStopRequest;
 
 class CTCPClient {
 public:
@@ -39,6 +44,9 @@ public:
     // Milliseconds; -1 keeps the system default. Applied at once when
     // connected, else at the next connection.
     void SetTimeouts(int32_t receiveMs, int32_t sendMs);
+    // The stop request of the thread that uses this client; it must outlive
+    // the client's use.
+    void WatchStop(const CStopRequest& stop) { stop_ = &stop; }
     // Connects with the process's proxy setting; after a failure tries once
     // more, alternately through the user's system proxy and directly.
     void Connect();
@@ -58,12 +66,16 @@ protected:
     void SetProxy(const ProxyConfig& proxy) { proxy_ = proxy; }
     void SetDns(const DnsConfig& dns) { dns_ = dns; }
     SOCKET Socket() const { return socket_.Get(); }
+    // One recv of at most count bytes after waiting for something to read
+    // within the receive time-out; SOCKET_ERROR when that passes.
+    int ReceiveSome(char* buffer, size_t count);
 
 private:
     uint32_t ResolveHost(const std::string& host);
-    void ConnectThroughProxy(SOCKET socket);
-    void ConnectDirect(SOCKET socket, const sockaddr_in& target);
+    void ConnectThroughProxy();
+    void ConnectDirect(const sockaddr_in& target);
     void ApplyTimeouts();
+    void ThrowIfStopped() const;
 
     std::string host_;
     uint32_t address_ = INADDR_NONE;  // network byte order
@@ -75,4 +87,5 @@ private:
     SocketHandle socket_;
     ProxyConfig proxy_;
     DnsConfig dns_;
+    const CStopRequest* stop_ = nullptr;
 };

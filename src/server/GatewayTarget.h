@@ -6,6 +6,8 @@
 
 #include "EndpointConfig.h"
 
+class CStopRequest;
+
 struct GatewayTarget {
     std::string host = endpoints::kGatewayHost;
     std::string fallbackIp = endpoints::kGatewayFallbackIp;
@@ -13,6 +15,6 @@ struct GatewayTarget {
 };
 
 // The body of a 200 reply to GET path at address, with hostHeader as Host;
-// "" for any failure.
+// "" for any failure, and at once when stop is set.
 std::string QueryGateway(const std::string& address, uint16_t port, const std::string& path,
-                         const std::string& hostHeader);
+                         const std::string& hostHeader, const CStopRequest& stop);

@@ -1,7 +1,5 @@
 #include "server/PkgInfo.h"
 
-#include <windows.h>
-
 #include <utility>
 
 #include "core/AppInfo.h"
@@ -24,15 +22,13 @@ CReadPkgInfoThread::CReadPkgInfoThread(CPkgInfo& target, GatewayTarget gateway, 
     StartThread();
 }
 
-CReadPkgInfoThread::~CReadPkgInfoThread() {
-    stop_ = true;
-    StopWithGrace(server::kQueryStopGraceMs);
-}
+CReadPkgInfoThread::~CReadPkgInfoThread() { StopAndWait(); }
 
 std::string CReadPkgInfoThread::AskGateway() const {
-    std::string reply = QueryGateway(gateway_.host, gateway_.port, path_, gateway_.host);
-    if (stop_) throw CorvanError("user cancel");
-    if (reply.empty()) reply = QueryGateway(gateway_.fallbackIp, gateway_.port, path_, gateway_.fallbackIp);
+    std::string reply = QueryGateway(gateway_.host, gateway_.port, path_, gateway_.host, StopRequest());
+    if (StopRequested()) throw CorvanError("user cancel");
+    if (reply.empty())
+        reply = QueryGateway(gateway_.fallbackIp, gateway_.port, path_, gateway_.fallbackIp, StopRequest());
     return reply;
 }
 
@@ -40,12 +36,12 @@ uint32_t CReadPkgInfoThread::Run() {
     try {
         std::string reply;
         for (int32_t attempt = 0;; ++attempt) {
-            if (stop_) throw CorvanError("user cancel");
+            if (StopRequested()) throw CorvanError("user cancel");
             if (!reply.empty()) {
                 target_.Store(ParsePkgInfoReply(reply));
                 return 0;
             }
-            if (attempt != 0) ::Sleep(server::kPkgInfoRetryPauseMs);
+            if (attempt != 0 && PauseUnlessStopped(server::kPkgInfoRetryPauseMs)) throw CorvanError("user cancel");
             reply = AskGateway();
         }
     } catch (...) {

@@ -4,9 +4,9 @@
 // Threading: CReadPkgInfoThread writes the record under the instance's lock
 // and then sets the status; GetStatus and the sizes are read without the
 // lock, the texts and URLs under it. Readers rely on the record only after
-// they have seen status 1. Cancel: the owner's destructor sets the stop flag,
-// which the thread tests around every attempt, and ends the thread after a
-// short grace.
+// they have seen status 1. Cancel: the owner's destructor stops the thread
+// and waits for it; the stop ends the pause between attempts and the
+// gateway's connection at once, and the thread ends with status 2.
 #pragma once
 
 #include <atomic>
@@ -47,7 +47,6 @@ public:
 private:
     std::string AskGateway() const;
 
-    std::atomic<bool> stop_{false};
     CPkgInfo& target_;
     GatewayTarget gateway_;
     std::string path_;

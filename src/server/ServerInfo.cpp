@@ -1,7 +1,5 @@
 #include "server/ServerInfo.h"
 
-#include <windows.h>
-
 #include <utility>
 
 #include "core/SharedSettings.h"
@@ -13,18 +11,15 @@ CReadServerInfoThread::CReadServerInfoThread(CServerInfo& target, GatewayTarget 
     StartThread();
 }
 
-CReadServerInfoThread::~CReadServerInfoThread() {
-    stop_ = true;
-    StopWithGrace(server::kQueryStopGraceMs);
-}
+CReadServerInfoThread::~CReadServerInfoThread() { StopAndWait(); }
 
 std::string CReadServerInfoThread::AskGateway(const std::string& path) const {
     std::string reply;
     for (int32_t attempt = 0; attempt < server::kServerInfoAttempts; ++attempt) {
-        if (attempt != 0) ::Sleep(server::kServerInfoRetryPauseMs);
-        reply = QueryGateway(gateway_.host, gateway_.port, path, gateway_.host);
+        if (attempt != 0) PauseUnlessStopped(server::kServerInfoRetryPauseMs);
+        reply = QueryGateway(gateway_.host, gateway_.port, path, gateway_.host, StopRequest());
         if (!reply.empty()) break;
-        if (stop_) throw CorvanError("user cancel");
+        if (StopRequested()) throw CorvanError("user cancel");
     }
     return reply;
 }

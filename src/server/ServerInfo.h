@@ -5,8 +5,8 @@
 // Threading: CReadServerInfoThread writes the record under the instance's
 // lock and then sets the status; the accessors take no lock, so readers rely
 // on the record only once the status is no longer 0. Cancel: the owner's
-// destructor sets the stop flag, tested after every attempt, and ends the
-// thread after a short grace.
+// destructor stops the thread and waits for it; the stop ends the pause and
+// the gateway's connection at once, and the thread ends with status 2.
 #pragma once
 
 #include <atomic>
@@ -45,7 +45,6 @@ public:
 private:
     std::string AskGateway(const std::string& path) const;
 
-    std::atomic<bool> stop_{false};
     CServerInfo& target_;
     GatewayTarget gateway_;
 };

@@ -1,7 +1,10 @@
 #include "sys/CorvanBasedThread.h"
 
-CCorvanBasedThread::CCorvanBasedThread()
-    : handle_(::CreateThread(nullptr, 0, &CCorvanBasedThread::Entry, this, CREATE_SUSPENDED, nullptr)) {}
+#include "sys/CorvanError.h"
+
+CCorvanBasedThread::CCorvanBasedThread(size_t stackReserveBytes)
+    : handle_(::CreateThread(nullptr, stackReserveBytes, &CCorvanBasedThread::Entry, this,
+                             CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)) {}
 
 CCorvanBasedThread::~CCorvanBasedThread() {
     if (!handle_) return;
@@ -13,26 +16,22 @@ bool CCorvanBasedThread::IsRunning() const noexcept {
     return handle_ && ::WaitForSingleObject(handle_.Get(), 0) == WAIT_TIMEOUT;
 }
 
-void CCorvanBasedThread::StartThread() noexcept {
-    if (!handle_) return;
+void CCorvanBasedThread::StartThread() {
+    if (!handle_) throw CorvanError("Can't create thread");
     startPending_ = false;
     ::ResumeThread(handle_.Get());
 }
 
-void CCorvanBasedThread::ReleaseIfPending() noexcept {
-    // Still pending: the entry sees the flag and ends without calling Run().
-    if (handle_ && startPending_) ::ResumeThread(handle_.Get());
+void CCorvanBasedThread::StopAndWait() noexcept {
+    stop_.Set();
+    WaitForExit();
 }
 
 void CCorvanBasedThread::WaitForExit() noexcept {
-    ReleaseIfPending();
-    if (handle_) ::WaitForSingleObject(handle_.Get(), INFINITE);
-}
-
-void CCorvanBasedThread::StopWithGrace(uint32_t graceMs) noexcept {
     if (!handle_) return;
-    ReleaseIfPending();
-    if (::WaitForSingleObject(handle_.Get(), graceMs) == WAIT_TIMEOUT) ::TerminateThread(handle_.Get(), 0);
+    // Still pending: the entry sees the flag and ends without calling Run().
+    if (startPending_) ::ResumeThread(handle_.Get());
+    ::WaitForSingleObject(handle_.Get(), INFINITE);
 }
 
 DWORD WINAPI CCorvanBasedThread::Entry(void* self) {

@@ -3,14 +3,22 @@
 // Threading rules: the thread is created suspended by this base and resumed by
 // the most-derived constructor, which calls StartThread() as its last step, so
 // Run() never sees a half-built object. A thread that was never started ends
-// with exit code -1 without calling Run(). Each subclass owns its stop request
-// (a flag or state its Run() polls) and, in its destructor, sets it and waits
-// with WaitForExit() or StopWithGrace() before this base is destroyed.
+// with exit code -1 without calling Run(). A constructor whose thread could
+// not be created throws from StartThread(), so no owner waits for a thread
+// that does not exist.
+//
+// Cancel: the base holds the stop request. Run() polls it, pauses with
+// PauseUnlessStopped() and hands it to the sockets it waits on; each
+// subclass's destructor calls StopAndWait() before this base is destroyed.
+// Nothing waits for a thread with a time-out or ends one forcibly: a thread
+// ended while it holds a lock (the heap's among them) would hang the process.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
+#include "sys/StopRequest.h"
 #include "sys/Win32Handle.h"
 
 class CCorvanBasedThread {
@@ -26,21 +34,27 @@ public:
     bool IsRunning() const noexcept;
 
 protected:
-    CCorvanBasedThread();
+    // stackReserveBytes 0 takes the executable's default.
+    explicit CCorvanBasedThread(size_t stackReserveBytes = 0);
 
-    // Last step of the most-derived constructor.
-    void StartThread() noexcept;
+    // Last step of the most-derived constructor; "Can't create thread" when
+    // the system gave no thread.
+    void StartThread();
 
-    // For destructors: lets a never-started thread end (it skips Run()).
-    void ReleaseIfPending() noexcept;
+    const CStopRequest& StopRequest() const noexcept { return stop_; }
+    bool StopRequested() const noexcept { return stop_.IsSet(); }
+    // Sleeps up to ms, less once a stop is requested; answers StopRequested().
+    bool PauseUnlessStopped(uint32_t ms) const noexcept { return stop_.Pause(ms); }
+
+    // For destructors: asks Run() to stop and waits for the thread to end.
+    void StopAndWait() noexcept;
     // Waits without time-out; a never-started thread is released first.
     void WaitForExit() noexcept;
-    // Waits up to graceMs, then terminates a thread that is still running.
-    void StopWithGrace(uint32_t graceMs) noexcept;
 
 private:
     static DWORD WINAPI Entry(void* self);
 
     std::atomic<bool> startPending_{true};
+    CStopRequest stop_;
     KernelHandle handle_;
 };

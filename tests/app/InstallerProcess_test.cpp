@@ -1,14 +1,16 @@
-// The installer as a whole process: one instance per machine, and a temporary
-// cache folder that exists exactly while a process runs.
+// The installer as a whole process: one instance per machine, a temporary
+// cache folder that exists exactly while a process runs, and an exit that no
+// silent server holds up.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "ui/PkgMessages.h"
 #include "app/SingleInstance.h"
 #include "sys/Folders.h"
 #include "tests/support/InstallerProcess.h"
+#include "tests/support/LocalCloud.h"
+#include "ui/PkgMessages.h"
 
 namespace {
 
@@ -143,6 +145,23 @@ TEST(InstallerProcess, SecondInstanceActivatesTheFirstAndLeaves) {
     EXPECT_EQ(window.PumpAndCountActivations(), 1);
     watch.Collect(1000);
     ExpectTempFolderCameAndWent(watch);
+}
+
+class InstallerAndCloud : public cloud::CloudTest {};
+
+// The gateway takes the package query and never answers: the installer's
+// normal exit stops the query thread, which must not keep the process alive.
+TEST_F(InstallerAndCloud, ExitsWithinTwoSecondsWhileTheGatewayNeverAnswers) {
+    cloud::Set("gateway_name=silent&gateway_fallback=silent");
+    const ProcessResult result = RunProgram(InstallerPath(), kInstallerTimeoutMs);
+    const double endedAt = cloud::WallSeconds();
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0u);
+    const auto queries = cloud::Requests("gateway_name");
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].path, "/applicationService/installer/getAppVersion");
+    // The query is among the first steps of the run; the exit follows.
+    EXPECT_LT(endedAt - queries[0].time, 2.0);
 }
 
 TEST(InstallerProcess, SecondInstanceWithoutAWindowJustLeaves) {

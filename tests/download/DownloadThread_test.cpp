@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sys/CorvanError.h"
-#include "tests/download/LocalCloud.h"
+#include "tests/support/LocalCloud.h"
 
 using cloud::CloudTest;
 
@@ -65,6 +65,10 @@ TEST_F(DownloadThreadTest, ACutConnectionResumesAtTheFirstMissingByte) {
     ASSERT_EQ(gets.size(), 2u);
     EXPECT_EQ(gets[0].range, "bytes=1000-2000000");
     EXPECT_EQ(gets[1].range, "bytes=301000-2000000");
+    // After the pause between attempts.
+    const double gapMs = cloud::GapsMs(gets).front();
+    EXPECT_GE(gapMs, 495.0);
+    EXPECT_LE(gapMs, 900.0);
     EXPECT_EQ(sink_.writes.begin()->first, 1000);
     EXPECT_EQ(sink_.writes.begin()->second.size(), 300000u);
     EXPECT_EQ(sink_.Joined(), cloud::PackageBytes().substr(1000, 1999001));
@@ -73,7 +77,13 @@ TEST_F(DownloadThreadTest, ACutConnectionResumesAtTheFirstMissingByte) {
 TEST_F(DownloadThreadTest, AStallPastTheTimeOutIsResumed) {
     cloud::Set("stall_after=100000&stall_seconds=4");
     EXPECT_EQ(RunWorker(kPackageUrl, 20, 0, 500000), CDownloadThread::kComplete);
-    EXPECT_EQ(cloud::Requests("cdn", "GET").back().range, "bytes=100000-500000");
+    const auto gets = cloud::Requests("cdn", "GET");
+    ASSERT_EQ(gets.size(), 2u);
+    EXPECT_EQ(gets[1].range, "bytes=100000-500000");
+    // The 2-second receive time-out, then the pause between attempts.
+    const double gapMs = cloud::GapsMs(gets).front();
+    EXPECT_GE(gapMs, 2495.0);
+    EXPECT_LE(gapMs, 3200.0);
     EXPECT_EQ(sink_.Joined(), cloud::PackageBytes().substr(0, 500001));
 }
 

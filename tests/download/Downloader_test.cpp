@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <vector>
 
 #include "core/AppInfo.h"
 #include "core/CacheConfig.h"
-#include "sys/Md5.h"
+#include "net/NetworkSettings.h"
 #include "server/PkgInfo.h"
 #include "sys/FileStream.h"
 #include "sys/FileUtil.h"
+#include "sys/Md5.h"
 #include "sys/TextEncoding.h"
-#include "tests/download/LocalCloud.h"
+#include "tests/support/LocalCloud.h"
 #include "tests/support/ScratchFolder.h"
 
 using cloud::CloudTest;
@@ -20,6 +24,10 @@ using cloud::CloudTest;
 namespace {
 
 constexpr char kPackageUrl[] = "http://127.0.0.3:18080/pkg/tarvel_setup.exe";
+// The same package path at the gateway's address, for a HEAD that is never answered.
+constexpr char kGatewayPackageUrl[] = "http://127.0.0.1:18080/pkg/tarvel_setup.exe";
+constexpr char kSupportHost[] = "127.0.0.4";
+constexpr uint16_t kNothingListens = 18099;
 constexpr DWORD kDownloadWaitMs = 90000;
 
 class StubPkgInfo final : public IPkgInfo {
@@ -37,6 +45,22 @@ public:
     const char* GetUrl(int32_t index) override { return urls.at(static_cast<size_t>(index)).c_str(); }
     const char* GetMd5() override { return md5.empty() ? nullptr : md5.c_str(); }
     void Reset() override {}
+};
+
+// The installed product as its uninstall entry would name it; the versions of
+// package files are still read from the files.
+class InstalledProduct final : public CAppInfo {
+public:
+    explicit InstalledProduct(std::wstring version)
+        : CAppInfo(L"SOFTWARE\\TarvelTests\\NotInstalled"),
+          version_(std::move(version)),
+          path_(version_.empty() ? L"" : L"C:\\Program Files\\Tarvel\\Tarvel.exe") {}
+    const std::wstring& GetInstalledPath() override { return path_; }
+    const std::wstring& GetInstalledVersion() override { return version_; }
+
+private:
+    std::wstring version_;
+    std::wstring path_;
 };
 
 std::string ReadWholeFile(const std::wstring& path) {
@@ -68,6 +92,15 @@ protected:
     std::unique_ptr<IDownloader, void (*)(IDownloader*)> Make() {
         return {CreateDownloader(env_), [](IDownloader* d) { d->Release(); }};
     }
+
+    // Milliseconds that releasing the downloader takes, with every thread it ran.
+    static long long ReleaseTimed(std::unique_ptr<IDownloader, void (*)(IDownloader*)>& downloader) {
+        const auto start = std::chrono::steady_clock::now();
+        downloader.reset();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    std::wstring PackageFile() const { return env_.productFolder + L"tarvel_setup.exe"; }
 
     void AnnounceServedMd5() { pkg_.md5 = Md5OfBytes(package_.data(), static_cast<std::ptrdiff_t>(package_.size())); }
 
@@ -197,16 +230,164 @@ TEST_F(DownloaderTest, ServerFileNamesStayInsideTheProductFolder) {
 
 TEST_F(DownloaderTest, PendingPackageInformationSendsTheQueryToTheCdnFallback) {
     pkg_.status = IPkgInfo::kRunning;
-    env_.probeHosts = {"127.0.0.4"};
+    env_.probeHosts = {kSupportHost};
     env_.probePort = 18080;
+    env_.pkgInfoWaitMs = 1500;
     auto downloader = Make();
-    const DWORD start = ::GetTickCount();
     ASSERT_EQ(Download(*downloader), IDownloader::kReady);
-    EXPECT_GE(::GetTickCount() - start, 10000u);
     const auto heads = cloud::Requests("cdn", "HEAD");
     ASSERT_EQ(heads.size(), 1u);
     EXPECT_EQ(heads[0].path, "/application/soft_package/pc/81974195/software/install.exe");
-    EXPECT_FALSE(cloud::Requests("support").empty());
+    // Probed from the start of the wait until it ran out.
+    const auto probes = cloud::Connections("support");
+    ASSERT_FALSE(probes.empty());
+    const double waitedMs = (heads[0].time - probes.front().time) * 1000;
+    EXPECT_GE(waitedMs, 1450.0);
+    EXPECT_LE(waitedMs, 2100.0);
+}
+
+TEST_F(DownloaderTest, EveryWayTheUrlQueryFailsIsReported) {
+    struct Case {
+        const char* scenario;
+        bool pending;  // the package information never comes
+        std::vector<std::string> statuses;
+    } cases[] = {
+        {"", true, {"网络失败", "参数错误"}},  // and no probe host answers
+        {"refuse=10", false, {"重试次数过多", "获取头信息失败", "参数错误"}},
+        {"head_status=404", false, {"获取头信息失败", "参数错误"}},
+        {"no_length=1", false, {"获取包信息失败", "参数错误"}},  // the CDN fallback's HEAD as well
+    };
+    env_.probeHosts = {kSupportHost};
+    env_.probePort = kNothingListens;
+    for (const Case& c : cases) {
+        cloud::Control("reset");
+        if (*c.scenario) cloud::Set(c.scenario);
+        pkg_.status = c.pending ? IPkgInfo::kRunning : IPkgInfo::kDone;
+        cloud::Events events;
+        env_.logger = &events;
+        auto downloader = Make();
+        EXPECT_EQ(Download(*downloader), IDownloader::kFailed) << c.scenario;
+        EXPECT_EQ(events.ErrorStatuses(), c.statuses) << c.scenario;
+        EXPECT_TRUE(cloud::Requests("cdn", "GET").empty()) << c.scenario;
+    }
+}
+
+TEST_F(DownloaderTest, FailedHeadsAreRetriedAfter100Ms) {
+    cloud::Set("refuse=10");
+    auto downloader = Make();
+    EXPECT_EQ(Download(*downloader), IDownloader::kFailed);
+    const auto attempts = cloud::Connections("cdn");
+    ASSERT_EQ(attempts.size(), 10u);
+    const std::vector<double> gaps = cloud::GapsMs(attempts);
+    EXPECT_GE(*std::min_element(gaps.begin(), gaps.end()), 95.0);
+    EXPECT_LE(cloud::Median(gaps), 250.0);
+}
+
+TEST_F(DownloaderTest, WithoutAUsableUrlTheCachedPackageServesUnlessTheInstalledProductIsNewer) {
+    cloud::Set("package_file=" TARVEL_BINARY_DIR "/tests/core/version_3_6_13_246.exe");
+    package_ = cloud::PackageBytes();
+    AnnounceServedMd5();
+    pkg_.versionCode = "9.9.9.9";  // newer than the cache: only the failure path reuses it
+    ASSERT_EQ(Download(*Make()), IDownloader::kReady);
+
+    struct Case {
+        const wchar_t* installed;  // "" when the product is not installed
+        int32_t state;
+    } cases[] = {
+        {L"", IDownloader::kReady},
+        {L"3.6.13.246", IDownloader::kReady},
+        {L"3.6.13.247", IDownloader::kFailed},
+    };
+    for (const Case& c : cases) {
+        cloud::Control("reset");
+        cloud::Set("head_status=404");
+        InstalledProduct product(c.installed);
+        env_.appInfo = &product;
+        cloud::Events events;
+        env_.logger = &events;
+        auto downloader = Make();
+        const std::string installed = WideToUtf8(c.installed);
+        EXPECT_EQ(Download(*downloader), c.state) << installed;
+        if (c.state != IDownloader::kReady) continue;
+        EXPECT_EQ(downloader->GetFilePath(), PackageFile()) << installed;
+        for (const auto& event : events.All()) {
+            if (event.name == "pSoftDownloadResult") {
+                EXPECT_EQ(event.texts.at("soft_download_status"), "存在本地文件") << installed;
+            }
+        }
+    }
+}
+
+TEST_F(DownloaderTest, AWorkerThatCannotBeBuiltFailsTheStartAndALaterStartResumes) {
+    package_ = cloud::PackageBytes();
+    pkg_.md5 = Md5OfBytes("not the package", 15);
+    auto downloader = Make();
+    ASSERT_EQ(Download(*downloader), IDownloader::kFailed);
+
+    // The process has turned to the public resolver, which knows no CDN address.
+    GetNetworkRecord().SetDns(DnsConfig{1, endpoints::kDnsServer});
+    EXPECT_FALSE(downloader->Start());
+    EXPECT_EQ(events_.ErrorStatuses(), std::vector<std::string>{"创建线程出错"});
+    EXPECT_EQ(downloader->Poll(), IDownloader::kFailed);
+
+    GetNetworkRecord().SetDns(DnsConfig{});
+    AnnounceServedMd5();
+    ASSERT_EQ(Download(*downloader), IDownloader::kReady);
+    EXPECT_TRUE(ReadWholeFile(downloader->GetFilePath()) == package_);
+}
+
+TEST_F(DownloaderTest, ReleasingEndsEveryThreadWithinASecond) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<bool()> busy;  // the downloader's threads are waiting
+    } cases[] = {
+        {"a probe whose connection is never accepted",
+         [&] {
+             pkg_.status = IPkgInfo::kRunning;
+             env_.probeHosts = {"127.0.4.2"};
+             env_.probePort = 18484;  // a peer whose accept queue is full
+         },
+         [] {
+             ::Sleep(300);
+             return true;
+         }},
+        {"a HEAD the server never answers",
+         [&] {
+             cloud::Set("gateway_name=silent");
+             pkg_.urls = {kGatewayPackageUrl};
+         },
+         [] { return !cloud::Requests("gateway_name", "HEAD").empty(); }},
+        {"a CDN that stalls in both segments", [&] { cloud::Set("stall_after=100000&stall_seconds=30&stall_count=2"); },
+         [] { return cloud::Requests("cdn", "GET").size() == 2; }},
+    };
+    for (const Case& c : cases) {
+        cloud::Control("reset");
+        pkg_.status = IPkgInfo::kDone;
+        pkg_.urls = {kPackageUrl};
+        c.arrange();
+        auto downloader = Make();
+        ASSERT_TRUE(downloader->Start()) << c.what;
+        ASSERT_TRUE(WaitUntil(c.busy, 20000)) << c.what;
+        EXPECT_LT(ReleaseTimed(downloader), 1000) << c.what;
+    }
+}
+
+TEST_F(DownloaderTest, AnAnswerThatArrivesWhileTheDownloaderGoesIsIgnored) {
+    // The first URL answers; the HEAD of the second is never answered, so the
+    // release stops the query with a usable answer in hand.
+    cloud::Set("gateway_name=silent");
+    pkg_.urls = {kPackageUrl, kGatewayPackageUrl};
+    auto downloader = Make();
+    ASSERT_TRUE(downloader->Start());
+    ASSERT_TRUE(WaitUntil([] { return !cloud::Requests("gateway_name", "HEAD").empty(); }, 20000));
+    EXPECT_LT(ReleaseTimed(downloader), 1000);
+
+    EXPECT_FALSE(FileExists(PackageFile()));
+    EXPECT_TRUE(cloud::Requests("cdn", "GET").empty());
+    const auto events = events_.All();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "vSoftDownloadStart");
 }
 
 TEST_F(DownloaderTest, RefusedFirstConnectionsAreRetried) {

@@ -8,7 +8,7 @@
 
 #include "EndpointConfig.h"
 #include "net/TcpHttp.h"
-#include "tests/net/NetPeers.h"
+#include "tests/support/LocalCloud.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string Dotted(uint32_t address) {
     return text;
 }
 
-class DnsClientTest : public NetTest {
+class DnsClientTest : public cloud::CloudTest {
 protected:
     int Resolve(const char* host, DnsResult& result) { return ResolveViaDns(endpoints::kDnsServer, host, &result); }
 };
@@ -55,7 +55,7 @@ TEST_F(DnsClientTest, SilentServerGivesUpAfterThreeSeconds) {
     EXPECT_EQ(Resolve("silent.tarvel.test", result), -1);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(2900));
-    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_LT(waited, std::chrono::milliseconds(3900));
 }
 
 TEST_F(DnsClientTest, OwnResolverModeUsesTheDottedAnswerAsHost) {

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "tests/net/NetPeers.h"
-#include "tests/support/RecordingLogger.h"
 #include "tests/net/UserProxySettings.h"
+#include "tests/support/LocalCloud.h"
+#include "tests/support/RecordingLogger.h"
 
 namespace {
 
 using namespace netpeers;
 
-class NetworkSettingsTest : public NetTest {
+class NetworkSettingsTest : public cloud::CloudTest {
 protected:
     ProxyConfig Discover() {
         ProxyConfig proxy{1, "stale", 1};

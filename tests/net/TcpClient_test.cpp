@@ -6,8 +6,9 @@
 #include <string>
 
 #include "net/TcpHttp.h"
-#include "tests/net/NetPeers.h"
+#include "sys/CorvanBasedThread.h"
 #include "tests/net/UserProxySettings.h"
+#include "tests/support/LocalCloud.h"
 
 namespace {
 
@@ -31,7 +32,59 @@ public:
 
 ProxyConfig HttpProxy(const char* host, uint16_t port) { return ProxyConfig{1, host, port}; }
 
-class TcpClientTest : public NetTest {};
+// One GET on its own thread, whose client watches the thread's stop request;
+// its time-outs are far longer than any test waits.
+class StoppableGet final : public CCorvanBasedThread {
+public:
+    StoppableGet(const char* host, uint16_t port, const char* path) : host_(host), port_(port), path_(path) {
+        StartThread();
+    }
+    ~StoppableGet() override { StopAndWait(); }
+    void Stop() { StopAndWait(); }
+    uint32_t Run() override {
+        CTCPHttp http(host_, port_);
+        http.SetTimeouts(kLongMs, kLongMs);
+        http.WatchStop(StopRequest());
+        failure = FailureOf([&] { http.Get(path_, ""); });
+        connectFailures = http.ConnectFailures();
+        return 0;
+    }
+    std::string failure;
+    int32_t connectFailures = -1;
+
+private:
+    static constexpr int32_t kLongMs = 30000;
+    const char* host_;
+    uint16_t port_;
+    const char* path_;
+};
+
+class TcpClientTest : public cloud::CloudTest {};
+
+TEST_F(TcpClientTest, AStopEndsAConnectOrAReadWithinASecond) {
+    struct Case {
+        uint16_t port;
+        const char* host;
+        const char* path;
+    } cases[] = {
+        {kLateProxyPort, kProxyHost, "/ok5/never-connected"},  // the handshake never completes
+        {kHttpPort, kHttpHost, "/stall/stopped"},              // the reply stops after its first line
+    };
+    for (const Case& c : cases) {
+        StoppableGet get(c.host, c.port, c.path);
+        if (c.port == kHttpPort) {
+            ASSERT_TRUE(WaitUntil([&] { return !Recorded(c.path).empty(); }, 10000));
+        } else {
+            ::Sleep(300);  // well into the handshake, though a stop before it must end it as well
+        }
+        const auto start = std::chrono::steady_clock::now();
+        get.Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.path;
+        EXPECT_EQ(get.failure, "Stop requested") << c.path;
+        // A stopped client looks for no proxy and tries no second connection.
+        EXPECT_EQ(get.connectFailures, 0) << c.path;
+    }
+}
 
 TEST_F(TcpClientTest, ProxyHandshakeOutcomes) {
     struct Case {

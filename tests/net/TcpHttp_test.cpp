@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "tests/net/NetPeers.h"
+#include "tests/support/LocalCloud.h"
 
 namespace {
 
 using namespace netpeers;
 
-class TcpHttpTest : public NetTest {};
+class TcpHttpTest : public cloud::CloudTest {};
 
 TEST_F(TcpHttpTest, RequestsReachTheServerByteForByte) {
     EXPECT_EQ(CTCPHttp(kHttpHost, kHttpPort).Get("/ok5/get?a=1&b=%20", "api.tarvel.example"), "hello");
@@ -73,10 +73,16 @@ TEST_F(TcpHttpTest, BrokenRepliesFail) {
         const char* path;
         const char* failure;
     } cases[] = {
-        {"/not-chunked/a", "Read body stream error"}, {"/bad-chunk-line/a", "Read body stream error"},
-        {"/huge-chunk/a", "Reply body too large"},    {"/huge-length/a", "Reply body too large"},
-        {"/cut-body/a", "Server can't send data"},    {"/cut-header/a", "Server can't send data"},
-        {"/close/a", "Server can't send data"},       {"/reset-body/a", "socket recv failed"},
+        {"/not-chunked/a", "Read body stream error"},
+        {"/bad-chunk-line/a", "Read body stream error"},
+        {"/huge-chunk/a", "Reply body too large"},
+        {"/huge-length/a", "Reply body too large"},
+        {"/cut-body/a", "Server can't send data"},
+        {"/cut-header/a", "Server can't send data"},
+        {"/close/a", "Server can't send data"},
+        // Wine's wait for something to read takes the reset's error, and the
+        // read that follows finds the connection closed.
+        {"/reset-body/a", "Server can't send data"},
         {"/stall/a", "socket recv failed"},  // the receive time-out
     };
     for (const Case& c : cases) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/download/LocalCloud.h"
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "server/ServerConstants.h"
+#include "tests/support/LocalCloud.h"
 
 using cloud::CloudTest;
 
@@ -61,23 +67,36 @@ TEST_F(PkgInfoTest, AnAnswerThatIsNoSuccessEndsTheQuery) {
         CPkgInfo info;
         ASSERT_TRUE(WaitForAnswer(info));
         EXPECT_EQ(info.GetStatus(), IPkgInfo::kFailed) << scenario;
-        ::Sleep(400);
-        EXPECT_EQ(cloud::Requests("gateway_name").size(), 1u) << scenario;
+        // A retry would come after one pause; none comes within three.
+        EXPECT_FALSE(
+            WaitUntil([] { return cloud::Requests("gateway_name").size() > 1; }, 3 * server::kPkgInfoRetryPauseMs))
+            << scenario;
     }
 }
 
-TEST_F(PkgInfoTest, KeepsAskingWhileBothAddressesAreDownUntilStopped) {
+TEST_F(PkgInfoTest, KeepsAskingEvery300MsWhileBothAddressesAreDown) {
     cloud::Set("gateway_name=down&gateway_fallback=down");
+    auto passes = [] { return cloud::Connections("gateway_name"); };
     {
         CPkgInfo info;
-        ::Sleep(1500);
+        ASSERT_TRUE(WaitUntil([&] { return passes().size() >= 5; }, 20000));
         EXPECT_EQ(info.GetStatus(), IPkgInfo::kRunning);
     }
-    size_t byName = 0, atFallback = 0;
-    for (const auto& request : cloud::Log()) {
-        byName += request.role == "gateway_name";
-        atFallback += request.role == "gateway_fallback";
-    }
-    EXPECT_GE(byName, 3u);
-    EXPECT_GE(atFallback, 3u);
+    // Each pass asks by name, then at the fallback address, then pauses.
+    const auto byName = passes();
+    EXPECT_GE(cloud::Connections("gateway_fallback").size(), byName.size() - 1);
+    const std::vector<double> gaps = cloud::GapsMs(byName);
+    EXPECT_GE(*std::min_element(gaps.begin(), gaps.end()), 290.0);
+    EXPECT_LE(cloud::Median(gaps), 450.0);
+}
+
+TEST_F(PkgInfoTest, AStopEndsAQueryTheGatewayNeverAnswersWithinASecond) {
+    cloud::Set("gateway_name=silent");
+    auto info = std::make_unique<CPkgInfo>();
+    ASSERT_TRUE(WaitUntil([] { return !cloud::Requests("gateway_name").empty(); }, 20000));
+    const auto start = std::chrono::steady_clock::now();
+    info.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // The thread ended before it turned to the fallback address.
+    EXPECT_TRUE(cloud::Requests("gateway_fallback").empty());
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/SharedSettings.h"
-#include "tests/download/LocalCloud.h"
+#include "tests/support/LocalCloud.h"
 
 using cloud::CloudTest;
 
@@ -46,14 +46,18 @@ TEST_F(ServerInfoTest, NoChannelMeansNoQuery) {
 TEST_F(ServerInfoTest, TheThirdAttemptIsTheLast) {
     GetSharedSettings().SetChannel("abc");
     cloud::Set("welcome_fail=2");
-    const DWORD start = ::GetTickCount();
     {
         CServerInfo info;
         ASSERT_TRUE(WaitForAnswer(info));
         EXPECT_EQ(info.GetStatus(), IServerInfo::kDone);
         EXPECT_STREQ(info.GetAppId(), "81974195");
     }
-    EXPECT_GE(::GetTickCount() - start, 600u);
+    const auto attempts = cloud::Requests("gateway_name");
+    ASSERT_EQ(attempts.size(), 3u);
+    for (double gap : cloud::GapsMs(attempts)) {
+        EXPECT_GE(gap, 290.0);  // the 300 ms pause
+        EXPECT_LE(gap, 550.0);
+    }
 
     cloud::Control("reset");
     cloud::Set("welcome_fail=3");

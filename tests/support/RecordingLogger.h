@@ -18,6 +18,7 @@ public:
         std::string name;
         std::map<std::string, int32_t> ints;
         std::map<std::string, std::string> texts;
+        std::map<std::string, bool> bools;
     };
     // Read it directly once the reporting threads are done; All() while they run.
     std::vector<Event> events;
@@ -48,7 +49,10 @@ public:
         CXMutexLock hold(lock_);
         pending_[::GetCurrentThreadId()].texts.emplace(key, value);
     }
-    void SetBoolProperty(const char*, bool) override {}
+    void SetBoolProperty(const char* key, bool value) override {
+        CXMutexLock hold(lock_);
+        pending_[::GetCurrentThreadId()].bools.emplace(key, value);
+    }
     bool WriteClickRecord(const char*, const char*, const char*) override { return false; }
     bool WriteStateRecord(int, const char*, const char*, const char*, const char*, std::vector<std::string>) override {
         return false;

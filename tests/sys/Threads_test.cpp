@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
 
 #include "sys/CorvanBasedProcess.h"
 #include "sys/CorvanBasedThread.h"
+#include "sys/CorvanError.h"
 #include "sys/XMutex.h"
 
 namespace {
@@ -13,10 +17,7 @@ public:
     CountingThread(CXMutex& mutex, int& counter, bool start) : mutex_(mutex), counter_(counter) {
         if (start) StartThread();
     }
-    ~CountingThread() override {
-        stop_ = true;
-        WaitForExit();
-    }
+    ~CountingThread() override { StopAndWait(); }
     uint32_t Run() override {
         ran_ = true;
         for (int i = 0; i < kRounds; ++i) {
@@ -33,7 +34,27 @@ public:
 private:
     CXMutex& mutex_;
     int& counter_;
-    std::atomic<bool> stop_{false};
+};
+
+// Waits in its constructor until its thread runs, as an owner that needs
+// the thread going before it returns; the thread then pauses long.
+class WaitingThread : public CCorvanBasedThread {
+public:
+    explicit WaitingThread(size_t stackReserveBytes = 0) : CCorvanBasedThread(stackReserveBytes) {
+        StartThread();
+        while (!started_)
+            ::Sleep(5);
+    }
+    ~WaitingThread() override { StopAndWait(); }
+    uint32_t Run() override {
+        started_ = true;
+        PauseUnlessStopped(kPauseMs);
+        return 0;
+    }
+    static constexpr uint32_t kPauseMs = 30000;
+
+private:
+    std::atomic<bool> started_{false};
 };
 
 TEST(Threads, MutexSerialisesWorkers) {
@@ -72,6 +93,19 @@ TEST(Threads, NeverStartedThreadEndsWithoutRunning) {
     ::CloseHandle(copy);
     EXPECT_EQ(code, 0xFFFFFFFFu);
     EXPECT_EQ(counter, 0);
+}
+
+TEST(Threads, AThreadTheSystemCannotCreateFailsItsConstructor) {
+    // No address space holds a stack this large: CreateThread fails.
+    const size_t unreservable = size_t{1} << 60;
+    EXPECT_THROW(WaitingThread thread(unreservable), CorvanError);
+}
+
+TEST(Threads, AStopEndsALongPauseAtOnce) {
+    auto thread = std::make_unique<WaitingThread>();
+    const auto start = std::chrono::steady_clock::now();
+    thread.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(Threads, ProcessRunsHiddenAndReportsItsExitCode) {

@@ -26,10 +26,16 @@ CDN paths: /pkg/<name> and the fallback install.exe path serve the package;
 Faults: cut_after (end the connection after that many body bytes) and
 stall_after with stall_seconds (go silent past the worker's time-out), each
 for the first cut_count / stall_count package GETs; get_status (that status
-with a body for every GET) and head_status likewise for HEAD; refuse (reset
-the first k CDN connections before reading them); md5 = wrong | upper | none;
-gateway_name / gateway_fallback = down (connections reset unanswered);
-welcome_fail (the first k channel queries reset).
+with a body for every GET) and head_status likewise for HEAD; no_length (HEAD
+replies without Content-Length); refuse (reset the first k CDN connections
+before reading them); md5 = wrong | upper | none; gateway_name /
+gateway_fallback = down (connections reset unanswered) or silent (requests
+read and never answered; the connection stays open until the client closes
+it); welcome_fail (the first k channel queries reset).
+
+Every entry of the log carries "time": the wall-clock second (time.time(),
+the clock a program under Wine reads with GetSystemTimeAsFileTime) at which
+the connection was accepted, so tests can measure pauses between attempts.
 """
 
 import argparse
@@ -42,6 +48,7 @@ import socketserver
 import struct
 import sys
 import threading
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -59,6 +66,8 @@ BANNER_PATH = "/applicationService/app/installerConfig"
 FALLBACK_PACKAGE_PATH = "/application/soft_package/pc/81974195/software/install.exe"
 BANNER_GIF_PATH = "/banner.gif"
 SEND_PIECE_BYTES = 1 << 20
+# A silent peer lets go of a connection the client never closes after this long.
+SILENT_HOLD_SECONDS = 120
 
 # A 1 x 1 GIF: enough for the banner widget to load an animation.
 BANNER_GIF = bytes.fromhex(
@@ -171,6 +180,16 @@ def json_reply(obj_or_text):
                             "Connection: close"], body)
 
 
+def hold_silently(conn):
+    """Keeps the connection open without a word until the client closes it."""
+    conn.settimeout(SILENT_HOLD_SECONDS)
+    try:
+        while conn.recv(4096):
+            pass
+    except OSError:
+        pass
+
+
 def reset_connection(conn):
     conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     conn.close()
@@ -217,12 +236,13 @@ class Cloud:
 
     def serve(self, role, conn):
         state = self.state
+        accepted = time.time()
         if role == "cdn" and state.take("refuse", state.get("refuse")):
-            state.record({"role": role, "refused": True})
+            state.record({"role": role, "refused": True, "time": accepted})
             reset_connection(conn)
             return
         if role.startswith("gateway") and state.get(role) == "down":
-            state.record({"role": role, "down": True})
+            state.record({"role": role, "down": True, "time": accepted})
             reset_connection(conn)
             return
         data, _ = read_header(conn)
@@ -231,7 +251,9 @@ class Cloud:
         path, _, query = target.partition("?")
         state.record({"role": role, "method": method, "path": path, "query": query,
                       "host": header_value(data, b"host"), "range": header_value(data, b"range"),
-                      "request": data.decode("latin-1")})
+                      "request": data.decode("latin-1"), "time": accepted})
+        if role.startswith("gateway") and state.get(role) == "silent":
+            return hold_silently(conn)
         if role == "control":
             return self.control(conn, path, query)
         if role.startswith("gateway"):
@@ -376,11 +398,13 @@ def local_env(path):
 def run(args):
     env = local_env(args.env)
     Cloud(env, args.collector).start()
+    peers = []
     if args.net_peers:
-        start_net_peers(parse_address("%s:%s" % (env["TARVEL_DNS_SERVER"], env["TARVEL_DNS_PORT"])))
+        peers = start_net_peers(parse_address("%s:%s" % (env["TARVEL_DNS_SERVER"], env["TARVEL_DNS_PORT"])))
     if args.pidfile:
         background.announce(args.pidfile)
     threading.Event().wait()
+    del peers
 
 
 def start(args):

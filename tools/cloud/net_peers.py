@@ -21,10 +21,14 @@ PROXY_ADDRESS = ("127.0.4.2", 18481)
 
 
 def start_net_peers(dns_address):
-    """Starts every peer; they serve until the process ends."""
+    """Starts every peer and answers them; they serve until the process ends,
+    as long as the caller keeps them (the "late" proxy runs no thread that
+    would hold it, and a collected server closes its socket)."""
     recorder = Recorder()
-    ScriptedHttpServer(HTTP_ADDRESS, recorder).start()
+    peers = [ScriptedHttpServer(HTTP_ADDRESS, recorder).start()]
     proxy_host, proxy_port = PROXY_ADDRESS
     for offset, mode in enumerate(PROXY_MODES):
-        ConnectProxy((proxy_host, proxy_port + offset), mode, "%s:%d" % HTTP_ADDRESS, recorder).start()
-    DnsServer(dns_address).start()
+        proxy = ConnectProxy((proxy_host, proxy_port + offset), mode, "%s:%d" % HTTP_ADDRESS, recorder)
+        peers.append(proxy.start())
+    peers.append(DnsServer(dns_address).start())
+    return peers
