@@ -10,6 +10,7 @@
 
 #include "sys/FileUtil.h"
 #include "sys/SystemInfo.h"
+#include "sys/SystemLibrary.h"
 #include "sys/Win32Handle.h"
 
 namespace {
@@ -35,6 +36,22 @@ std::wstring ReadUninstallValue(HKEY root, const std::wstring& key, const wchar_
     RegKey owned(opened);
     return QueryText(owned.Get(), name, kLocationValueBytes / sizeof(wchar_t));
 }
+
+// The three functions of version.dll, which is no KnownDLL: loaded from the
+// system folder for each query. Without them there is no version to read.
+struct VersionFunctions {
+    using InfoSizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    using QueryValueFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+
+    bool IsComplete() const { return infoSize != nullptr && info != nullptr && queryValue != nullptr; }
+
+    // Declared first: the functions below are resolved from it.
+    const CSystemLibrary library{L"version.dll"};
+    const InfoSizeFn infoSize = library.Resolve<InfoSizeFn>("GetFileVersionInfoSizeW");
+    const InfoFn info = library.Resolve<InfoFn>("GetFileVersionInfoW");
+    const QueryValueFn queryValue = library.Resolve<QueryValueFn>("VerQueryValueW");
+};
 
 std::wstring OwnExecutablePath() {
     wchar_t path[kModulePathChars] = {};
@@ -71,11 +88,13 @@ std::wstring CAppInfo::ReadDisplayIcon() const {
 
 std::wstring CAppInfo::GetProductVersion(const std::wstring& path) {
     const std::wstring file = path.empty() ? OwnExecutablePath() : path;
+    const VersionFunctions version;
+    if (!version.IsComplete()) return {};
     DWORD ignored = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    const DWORD size = version.infoSize(file.c_str(), &ignored);
     if (size == 0) return {};
     std::vector<BYTE> data(2 * static_cast<size_t>(size) + 2, 0);
-    if (!::GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(data.size()), data.data())) return {};
+    if (!version.info(file.c_str(), 0, static_cast<DWORD>(data.size()), data.data())) return {};
 
     struct Translation {
         WORD language;
@@ -83,8 +102,8 @@ std::wstring CAppInfo::GetProductVersion(const std::wstring& path) {
     };
     Translation* translations = nullptr;
     UINT translationBytes = 0;
-    if (!::VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                          &translationBytes) ||
+    if (!version.queryValue(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                            &translationBytes) ||
         translations == nullptr || translationBytes < sizeof(Translation)) {
         return {};
     }
@@ -93,7 +112,7 @@ std::wstring CAppInfo::GetProductVersion(const std::wstring& path) {
                   L"ProductVersion");
     wchar_t* text = nullptr;
     UINT textChars = 0;
-    if (!::VerQueryValueW(data.data(), block, reinterpret_cast<void**>(&text), &textChars) || text == nullptr)
+    if (!version.queryValue(data.data(), block, reinterpret_cast<void**>(&text), &textChars) || text == nullptr)
         return {};
     return std::wstring(text, ::wcsnlen(text, textChars));
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "sys/FileStream.h"
+#include "sys/SystemLibrary.h"
 #include "sys/Win32Handle.h"
 
 namespace {
@@ -151,7 +152,7 @@ bool GetProcessImagePath(DWORD processId, std::wstring& path) {
     auto moduleFileNameEx = Resolve<ModuleFileNameEx>(kernel32, "GetModuleFileNameExW");
     ModuleHandle psapi;
     if (moduleFileNameEx == nullptr) {
-        psapi.Reset(::LoadLibraryW(L"Psapi"));
+        psapi.Reset(LoadSystemLibrary(L"psapi.dll"));
         moduleFileNameEx = Resolve<ModuleFileNameEx>(psapi.Get(), "GetModuleFileNameExW");
     }
 

@@ -88,6 +88,16 @@ struct ModuleTraits {
 };
 using ModuleHandle = UniqueHandle<ModuleTraits>;
 
+// Memory the system allocated for the caller with LocalAlloc (security
+// descriptors, formatted messages).
+struct LocalMemoryTraits {
+    using Handle = HLOCAL;
+    static Handle Invalid() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::LocalFree(h); }
+};
+using LocalMemory = UniqueHandle<LocalMemoryTraits>;
+
 struct SocketTraits {
     using Handle = SOCKET;
     static Handle Invalid() noexcept { return INVALID_SOCKET; }
