@@ -38,11 +38,13 @@ inline HMODULE LoadSystemLibrary(const wchar_t* fileName) {
     return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-// A DLL of ours at an absolute path; its imports come from its own folder and
-// the system folder. Null for a relative path or a missing file.
+// A DLL of ours by its full path ("C:\Folder\Name.dll"); its imports come from
+// its own folder and the system folder. Null for any other kind of path (a
+// bare name would be searched for, a share is writable by others) or a
+// missing file.
 inline HMODULE LoadLibraryAtPath(const std::wstring& path) {
-    const bool absolute = path.size() > 2 && ((path[1] == L':' && path[2] == L'\\') || path.rfind(L"\\\\", 0) == 0);
-    if (!absolute) return nullptr;
+    const bool onDrive = path.size() > 3 && path[1] == L':' && path[2] == L'\\';
+    if (!onDrive) return nullptr;
     const DWORD searchOwnFolders = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
     const HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, searchOwnFolders);
     if (module != nullptr || !SearchFlagsRefused()) return module;
