@@ -9,37 +9,23 @@
 #include <vector>
 
 #include "sys/FileUtil.h"
+#include "sys/Registry.h"
 #include "sys/SystemInfo.h"
 #include "sys/Win32Handle.h"
 
 namespace {
 
 constexpr DWORD kDisplayIconChars = 1024;
-constexpr DWORD kModulePathChars = 1024;
 constexpr DWORD kLocationValueBytes = 520;
 constexpr wchar_t kUninstallRoot[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-// A zeroed buffer of `chars` wide characters of which at most chars - 1 are
-// filled, so the text always ends inside it whatever the value holds.
-std::wstring QueryText(HKEY key, const wchar_t* name, DWORD chars) {
-    std::vector<wchar_t> buffer(chars, L'\0');
-    DWORD bytes = (chars - 1) * sizeof(wchar_t);
-    ::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
-    return buffer.data();
-}
-
+// Other programs' entries are looked up in the native view of a 64-bit
+// system, where 64-bit programs register.
 std::wstring ReadUninstallValue(HKEY root, const std::wstring& key, const wchar_t* name) {
-    const REGSAM access = KEY_ALL_ACCESS | (Is64BitSystem() ? KEY_WOW64_64KEY : 0);
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, access, &opened) != ERROR_SUCCESS) return {};
-    RegKey owned(opened);
-    return QueryText(owned.Get(), name, kLocationValueBytes / sizeof(wchar_t));
-}
-
-std::wstring OwnExecutablePath() {
-    wchar_t path[kModulePathChars] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, kModulePathChars - 1);
-    return std::wstring(path, length);
+    const REGSAM access = KEY_ALL_ACCESS | (Is64BitSystem() ? KEY_WOW64_64KEY : kView32);
+    const RegKey opened = OpenRegistryKey(root, key, access);
+    if (!opened) return {};
+    return QueryRegistryText(opened.Get(), name, kLocationValueBytes / sizeof(wchar_t));
 }
 
 }  // namespace
@@ -63,10 +49,9 @@ bool CAppInfo::Refresh() {
 }
 
 std::wstring CAppInfo::ReadDisplayIcon() const {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstallKey_.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return {};
-    RegKey owned(opened);
-    return QueryText(owned.Get(), L"DisplayIcon", kDisplayIconChars);
+    const RegKey opened = OpenRegistryKey(HKEY_LOCAL_MACHINE, uninstallKey_, KEY_READ | kView32);
+    if (!opened) return {};
+    return QueryRegistryText(opened.Get(), L"DisplayIcon", kDisplayIconChars);
 }
 
 std::wstring CAppInfo::GetProductVersion(const std::wstring& path) {

@@ -12,6 +12,7 @@ namespace {
 
 constexpr DWORD kProcessQueryAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 constexpr DWORD kImagePathChars = 260;
+constexpr DWORD kModulePathChars = 1024;
 constexpr ULONG kSnapshotSlack = 4000;
 // The process list can grow between two queries; a system that keeps
 // answering "too small" must not keep the caller forever.
@@ -128,6 +129,17 @@ bool Is64BitSystem() {
         return isWow64(::GetCurrentProcess(), &wow64) && wow64;
     }
     return false;
+}
+
+std::wstring OwnExecutablePath() {
+    wchar_t path[kModulePathChars] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, kModulePathChars - 1);
+    return std::wstring(path, length);
+}
+
+std::wstring OwnExecutableFileName() {
+    const std::wstring path = OwnExecutablePath();
+    return path.substr(path.rfind(L'\\') + 1);
 }
 
 bool GetParentProcessId(DWORD processId, DWORD& parentId) {
