@@ -52,9 +52,11 @@ function(tarvel_finish_libraries)
   endif()
   get_property(windows GLOBAL PROPERTY TARVEL_WINDOWS_SOURCES)
   add_library(tarvel_windows STATIC ${windows})
+  # No version or winhttp: they are no KnownDLLs and are loaded at run time
+  # from the system folder (sys/SystemLibrary.h).
   target_link_libraries(tarvel_windows PUBLIC tarvel_portable minizip
-    ws2_32 winhttp gdiplus gdi32 user32 shell32 shlwapi ole32 oleaut32 advapi32
-    version winmm iphlpapi setupapi comdlg32 comctl32 uuid)
+    ws2_32 gdiplus gdi32 user32 shell32 shlwapi ole32 oleaut32 advapi32
+    winmm iphlpapi setupapi comdlg32 comctl32 uuid)
   tarvel_target_warnings(tarvel_windows)
 endfunction()
 

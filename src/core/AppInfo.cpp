@@ -9,38 +9,41 @@
 #include <vector>
 
 #include "sys/FileUtil.h"
+#include "sys/Registry.h"
 #include "sys/SystemInfo.h"
+#include "sys/SystemLibrary.h"
 #include "sys/Win32Handle.h"
 
 namespace {
 
 constexpr DWORD kDisplayIconChars = 1024;
-constexpr DWORD kModulePathChars = 1024;
 constexpr DWORD kLocationValueBytes = 520;
 constexpr wchar_t kUninstallRoot[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-// A zeroed buffer of `chars` wide characters of which at most chars - 1 are
-// filled, so the text always ends inside it whatever the value holds.
-std::wstring QueryText(HKEY key, const wchar_t* name, DWORD chars) {
-    std::vector<wchar_t> buffer(chars, L'\0');
-    DWORD bytes = (chars - 1) * sizeof(wchar_t);
-    ::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
-    return buffer.data();
-}
-
+// Other programs' entries are looked up in the native view of a 64-bit
+// system, where 64-bit programs register.
 std::wstring ReadUninstallValue(HKEY root, const std::wstring& key, const wchar_t* name) {
-    const REGSAM access = KEY_ALL_ACCESS | (Is64BitSystem() ? KEY_WOW64_64KEY : 0);
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, access, &opened) != ERROR_SUCCESS) return {};
-    RegKey owned(opened);
-    return QueryText(owned.Get(), name, kLocationValueBytes / sizeof(wchar_t));
+    const REGSAM access = KEY_ALL_ACCESS | (Is64BitSystem() ? KEY_WOW64_64KEY : kView32);
+    const RegKey opened = OpenRegistryKey(root, key, access);
+    if (!opened) return {};
+    return QueryRegistryText(opened.Get(), name, kLocationValueBytes / sizeof(wchar_t));
 }
 
-std::wstring OwnExecutablePath() {
-    wchar_t path[kModulePathChars] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, kModulePathChars - 1);
-    return std::wstring(path, length);
-}
+// The three functions of version.dll, which is no KnownDLL: loaded from the
+// system folder for each query. Without them there is no version to read.
+struct VersionFunctions {
+    using InfoSizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    using QueryValueFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+
+    bool IsComplete() const { return infoSize != nullptr && info != nullptr && queryValue != nullptr; }
+
+    // Declared first: the functions below are resolved from it.
+    const CSystemLibrary library{L"version.dll"};
+    const InfoSizeFn infoSize = library.Resolve<InfoSizeFn>("GetFileVersionInfoSizeW");
+    const InfoFn info = library.Resolve<InfoFn>("GetFileVersionInfoW");
+    const QueryValueFn queryValue = library.Resolve<QueryValueFn>("VerQueryValueW");
+};
 
 }  // namespace
 
@@ -63,19 +66,20 @@ bool CAppInfo::Refresh() {
 }
 
 std::wstring CAppInfo::ReadDisplayIcon() const {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstallKey_.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return {};
-    RegKey owned(opened);
-    return QueryText(owned.Get(), L"DisplayIcon", kDisplayIconChars);
+    const RegKey opened = OpenRegistryKey(HKEY_LOCAL_MACHINE, uninstallKey_, KEY_READ | kView32);
+    if (!opened) return {};
+    return QueryRegistryText(opened.Get(), L"DisplayIcon", kDisplayIconChars);
 }
 
 std::wstring CAppInfo::GetProductVersion(const std::wstring& path) {
     const std::wstring file = path.empty() ? OwnExecutablePath() : path;
+    const VersionFunctions version;
+    if (!version.IsComplete()) return {};
     DWORD ignored = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    const DWORD size = version.infoSize(file.c_str(), &ignored);
     if (size == 0) return {};
     std::vector<BYTE> data(2 * static_cast<size_t>(size) + 2, 0);
-    if (!::GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(data.size()), data.data())) return {};
+    if (!version.info(file.c_str(), 0, static_cast<DWORD>(data.size()), data.data())) return {};
 
     struct Translation {
         WORD language;
@@ -83,8 +87,8 @@ std::wstring CAppInfo::GetProductVersion(const std::wstring& path) {
     };
     Translation* translations = nullptr;
     UINT translationBytes = 0;
-    if (!::VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                          &translationBytes) ||
+    if (!version.queryValue(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                            &translationBytes) ||
         translations == nullptr || translationBytes < sizeof(Translation)) {
         return {};
     }
@@ -93,7 +97,7 @@ std::wstring CAppInfo::GetProductVersion(const std::wstring& path) {
                   L"ProductVersion");
     wchar_t* text = nullptr;
     UINT textChars = 0;
-    if (!::VerQueryValueW(data.data(), block, reinterpret_cast<void**>(&text), &textChars) || text == nullptr)
+    if (!version.queryValue(data.data(), block, reinterpret_cast<void**>(&text), &textChars) || text == nullptr)
         return {};
     return std::wstring(text, ::wcsnlen(text, textChars));
 }

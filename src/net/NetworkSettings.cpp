@@ -1,8 +1,9 @@
 #include "net/NetworkSettings.h"
 
+#include <winsock2.h>
+
 #include <windows.h>
 #include <winhttp.h>
-#include <winsock2.h>
 
 #include "net/ProxyList.h"
 #include "net/WinHttpHandle.h"
@@ -15,7 +16,9 @@ namespace {
 // The strings WinHttpGetIEProxyConfigForCurrentUser hands out, freed with GlobalFree.
 class IeProxyConfig {
 public:
-    IeProxyConfig() { ::WinHttpGetIEProxyConfigForCurrentUser(&config_); }
+    IeProxyConfig() {
+        if (const auto read = GetWinHttp().getIeProxyConfig) read(&config_);
+    }
     ~IeProxyConfig() {
         Free(config_.lpszAutoConfigUrl);
         Free(config_.lpszProxy);
@@ -37,17 +40,19 @@ void ParseWideProxyList(const wchar_t* list, ProxyConfig& proxy) {
 }
 
 void AskAutoConfigScript(const std::string& url, const wchar_t* scriptUrl, ProxyConfig& proxy) {
+    const WinHttpFunctions& winHttp = GetWinHttp();
+    if (winHttp.open == nullptr || winHttp.getProxyForUrl == nullptr) return;
     WINHTTP_PROXY_INFO info{};
     {
-        const WinHttpHandle session(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                                  WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+        const WinHttpHandle session(winHttp.open(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                                 WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
         if (!session) return;
         WINHTTP_AUTOPROXY_OPTIONS options{};
         options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
         options.lpszAutoConfigUrl = scriptUrl;
         options.fAutoLogonIfChallenged = TRUE;
         const std::wstring wideUrl = AnsiToWide(url);
-        if (!::WinHttpGetProxyForUrl(session.Get(), wideUrl.c_str(), &options, &info)) return;
+        if (!winHttp.getProxyForUrl(session.Get(), wideUrl.c_str(), &options, &info)) return;
     }
     if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) ParseWideProxyList(info.lpszProxy, proxy);
     if (info.lpszProxy != nullptr) ::GlobalFree(info.lpszProxy);

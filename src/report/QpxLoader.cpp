@@ -1,16 +1,13 @@
 #include "report/QpxLoader.h"
 
-#include <minizip/unzip.h>
-
-#include <vector>
-
 #include "EndpointConfig.h"
 #include "report/QpxKeys.h"
 #include "sys/CorvanError.h"
-#include "sys/FileStream.h"
 #include "sys/FileUtil.h"
 #include "sys/Folders.h"
-#include "sys/TextEncoding.h"
+#include "sys/ResourceFile.h"
+#include "sys/SystemLibrary.h"
+#include "sys/ZipExtract.h"
 
 namespace {
 
@@ -19,8 +16,6 @@ constexpr char kAppKey[] = "5E2C8A9F03D74B61C8E0A7F29D4B3C16";
 constexpr char kAppName[] = "win_installer";
 constexpr char kSensorPath[] = "/sa?project=production";
 constexpr int kMidVersion = 1;
-constexpr size_t kEntryNameChars = 260;
-constexpr unsigned kUnpackChunkBytes = 64 * 1024;
 
 template <typename Fn>
 Fn ProcAddress(HMODULE library, const char* name) {
@@ -34,75 +29,40 @@ Fn RequiredProc(HMODULE library, const char* name, const char* failure) {
     return fn;
 }
 
-void SaveArchive(const std::wstring& path) {
-    const HMODULE self = ::GetModuleHandleW(nullptr);
-    if (self == nullptr) throw CorvanError("Get module handle failed");
-    const HRSRC found = ::FindResourceW(self, MAKEINTRESOURCEW(kQpxResourceId), kQpxResourceType);
-    if (found == nullptr) throw CorvanError("QPX not found resource");
-    const DWORD size = ::SizeofResource(self, found);
-    if (size == 0) throw CorvanError("QPX resource is empty");
-    const HGLOBAL loaded = ::LoadResource(self, found);
-    const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-    if (bytes == nullptr) throw CorvanError("Load QPX resource failed");
-    try {
-        CFileStream file(CorvanFileCreate(path));
-        if (file.Write(bytes, size) != static_cast<int32_t>(size)) throw CorvanError("Save QPX resource failed");
-    } catch (const CorvanError&) {
-        throw CorvanError("Save QPX resource failed");
+const char* SaveFailure(ResourceFileResult result) {
+    switch (result) {
+        case ResourceFileResult::kWritten:
+            return nullptr;
+        case ResourceFileResult::kNoModule:
+            return "Get module handle failed";
+        case ResourceFileResult::kNotFound:
+            return "QPX not found resource";
+        case ResourceFileResult::kEmpty:
+            return "QPX resource is empty";
+        case ResourceFileResult::kNotLoaded:
+            return "Load QPX resource failed";
+        case ResourceFileResult::kNotWritten:
+            break;
     }
-}
-
-// Entries are written straight into the folder: a name that carries a folder,
-// a drive or ".." could otherwise place a file anywhere on the disk.
-bool IsPlainFileName(const char* name) {
-    const std::string text(name);
-    return !text.empty() && text != "." && text != ".." && text.find_first_of("\\/:") == std::string::npos;
-}
-
-// One entry at the current position of the archive; errors leave it out.
-void UnpackCurrentEntry(unzFile archive, const std::wstring& folder) {
-    char name[kEntryNameChars] = {};
-    unz_file_info info{};
-    if (unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) return;
-    if (info.uncompressed_size == 0 || !IsPlainFileName(name)) return;
-    if (unzOpenCurrentFile(archive) != UNZ_OK) return;
-    try {
-        CFileStream file(CorvanFileCreate(folder + AnsiToWide(name)));
-        std::vector<char> chunk(kUnpackChunkBytes);
-        for (;;) {
-            const int read = unzReadCurrentFile(archive, chunk.data(), kUnpackChunkBytes);
-            if (read <= 0) break;
-            if (file.Write(chunk.data(), static_cast<uint32_t>(read)) != read) break;
-        }
-    } catch (const CorvanError&) {
-        // An entry that cannot be written is skipped; loading reports what is missing.
-    }
-    unzCloseCurrentFile(archive);
+    return "Save QPX resource failed";
 }
 
 }  // namespace
 
-bool UnpackArchive(const std::wstring& archivePath, const std::wstring& folder) {
-    const std::string ansiPath = WideToAnsi(archivePath);
-    unzFile archive = unzOpen64(ansiPath.c_str());
-    if (archive == nullptr) return false;
-    for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
-        UnpackCurrentEntry(archive, folder);
-    }
-    unzClose(archive);
-    return true;
-}
-
 HMODULE LoadQpxLibrary(std::wstring& libraryPath) {
     const std::wstring cache = GetTempCacheFolder();
-    const std::wstring archive = cache + kQpxArchiveName;
-    SaveArchive(archive);
+    // Without the cache folder an empty path fails to be written, where a
+    // bare name would land in whatever the current folder is.
+    const std::wstring archive = cache.empty() ? cache : cache + kQpxArchiveName;
+    if (const char* failure = SaveFailure(WriteResourceToFile(kQpxResourceId, kQpxResourceType, archive)))
+        throw CorvanError(failure);
     const std::wstring folder = cache + kQpxFolderName;
     if (cache.empty() || (!DirectoryExists(folder) && !CreateDirectoryPath(folder)))
         throw CorvanError("Create QPX cache path failed");
-    UnpackArchive(archive, folder);
+    // An entry that cannot be written is left out; loading tells what is missing.
+    ExtractZipArchive(archive, folder, ZipExtractMode::kWhatCanBeWritten);
     const std::wstring path = folder + kQpxLibraryName;
-    const HMODULE library = ::LoadLibraryW(path.c_str());
+    const HMODULE library = LoadLibraryAtPath(path);
     if (library == nullptr) throw CorvanError("Load QPX.dll failed");
     libraryPath = path;
     return library;

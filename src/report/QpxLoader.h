@@ -18,13 +18,10 @@ inline constexpr wchar_t kQpxArchiveName[] = L"Qpx.zip";
 inline constexpr wchar_t kQpxFolderName[] = L"Qpx\\";
 inline constexpr wchar_t kQpxLibraryName[] = L"Qpx.dll";
 
-// Writes resource 105 to "Qpx.zip" in the temporary cache folder, unpacks it
-// into "Qpx\" there and loads "Qpx.dll"; stores the DLL's full path.
+// Writes resource 105 to "Qpx.zip" in the temporary cache folder, unpacks its
+// non-empty entries into "Qpx\" there (entries that fail are left out) and
+// loads "Qpx.dll" by its full path; stores that path.
 HMODULE LoadQpxLibrary(std::wstring& libraryPath);
-// The non-empty entries of a zip archive written into folder (with a trailing
-// backslash), replacing old files; entries that fail or whose names are not
-// plain file names are skipped. False when the archive cannot be opened.
-bool UnpackArchive(const std::wstring& archive, const std::wstring& folder);
 
 std::unique_ptr<QpxCoreTable> BuildQpxCoreTable(HMODULE library);
 std::unique_ptr<QpxRecordTable> BuildQpxRecordTable(HMODULE library);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sdk/QpxSdk.h"
+#include "sys/SystemLibrary.h"
 #include "sys/Win32Handle.h"
 
 namespace {
@@ -25,16 +26,32 @@ std::wstring ParentFolder(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
+using MiniDumpWriteDumpFn = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
+                                          PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
+
+// dbghelp.dll is no KnownDLL: taken from the system folder, never from the
+// installer's (download) folder, and never unloaded, since the filter may run
+// while the process is being torn down.
+MiniDumpWriteDumpFn DumpWriter() {
+    static const CSystemLibrary* const dbghelp = new CSystemLibrary(L"dbghelp.dll");
+    static const MiniDumpWriteDumpFn writeDump = dbghelp->Resolve<MiniDumpWriteDumpFn>("MiniDumpWriteDump");
+    return writeDump;
+}
+
 bool WriteMiniDump(const std::wstring& path, EXCEPTION_POINTERS* exception) {
+    const MiniDumpWriteDumpFn writeDump = DumpWriter();
+    if (writeDump == nullptr) return false;
     FileHandle file(
         ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     MINIDUMP_EXCEPTION_INFORMATION info{::GetCurrentThreadId(), exception, FALSE};
-    return ::MiniDumpWriteDump(::GetCurrentProcess(), ::GetCurrentProcessId(), file.Get(), MiniDumpNormal,
-                               exception != nullptr ? &info : nullptr, nullptr, nullptr) != FALSE;
+    return writeDump(::GetCurrentProcess(), ::GetCurrentProcessId(), file.Get(), MiniDumpNormal,
+                     exception != nullptr ? &info : nullptr, nullptr, nullptr) != FALSE;
 }
 
 }  // namespace
+
+bool PrepareCrashDumps() { return DumpWriter() != nullptr; }
 
 std::wstring CrashDumpFolder() {
     const std::wstring sdkFolder = ParentFolder(OwnModulePath());

@@ -118,6 +118,8 @@ void CQpxSdk::RestoreCrashFilter() {
 
 int CQpxSdk::EnableCrashReport(QpxCrashCallback callback, void* context) {
     if (callback == nullptr) return kBadArgument;
+    // Without a dump the installer still hears of the crash, with no path.
+    PrepareCrashDumps();
     {
         std::lock_guard<std::mutex> guard(mutex_);
         crashCallback_ = callback;

@@ -64,6 +64,9 @@ private:
     std::string mid_;
 };
 
+// Loads what writes the minidump before any crash needs it; false when the
+// system cannot write one.
+bool PrepareCrashDumps();
 // The folder the minidump goes to: the folder above the SDK's own folder,
 // which is the installer's temporary cache folder.
 std::wstring CrashDumpFolder();

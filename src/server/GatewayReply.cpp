@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -101,6 +102,11 @@ std::string BuildPkgInfoPath(std::string_view version, bool is64BitSystem) {
     return path;
 }
 
+std::string BuildBannerPath() {
+    std::string path = "/applicationService/app/installerConfig?appId=";
+    return path + kAppId;
+}
+
 std::string BuildWelcomePath(std::string_view channel) {
     std::string path = "/applicationService/channel/welcome?channel=";
     path += channel;
@@ -116,11 +122,8 @@ PkgRecord ParsePkgInfoReply(std::string_view body) {
 }
 
 void OrderDownloadEntries(std::vector<DownloadEntry>& entries) {
-    for (size_t pass = 0; pass + 1 < entries.size(); ++pass) {
-        for (size_t i = 0; i + 1 < entries.size() - pass; ++i) {
-            if (entries[i].second < entries[i + 1].second) std::swap(entries[i], entries[i + 1]);
-        }
-    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const DownloadEntry& a, const DownloadEntry& b) { return a.second > b.second; });
 }
 
 ChannelRecord ParseServerInfoReply(std::string_view body) {
@@ -130,4 +133,38 @@ ChannelRecord ParseServerInfoReply(std::string_view body) {
     if (!code.isString()) throw CorvanError("unexpected member type");
     if (code.asString() != kSuccessCode || !root.isMember("data")) return {};
     return ChannelRecordFromData(root["data"]);
+}
+
+std::string ParseBannerReply(std::string_view body) {
+    Json::Value root;
+    try {
+        root = ParseJson(body);
+    } catch (const CorvanError&) {
+        return {};
+    }
+    if (!HasMember(root, "code") || !root["code"].isString() || root["code"].asString() != kSuccessCode) return {};
+    if (!HasMember(root, "data")) return {};
+    const Json::Value& data = root["data"];
+    if (!HasMember(data, "ProductsShow")) return {};
+    const Json::Value& show = data["ProductsShow"];
+    if (!HasMember(show, "gif_url") || !show["gif_url"].isString()) return {};
+    return show["gif_url"].asString();
+}
+
+bool SplitBannerAddress(std::string_view url, BannerAddress& address) {
+    const std::vector<std::string> pieces = SplitAny(url, "/");
+    if (pieces.size() < 3) return false;
+    const std::vector<std::string> hostAndPort = SplitAny(pieces[1], ":");
+    if (hostAndPort.empty() || hostAndPort.size() > 2) return false;
+    BannerAddress result;
+    result.host = hostAndPort[0];
+    if (hostAndPort.size() == 2) {
+        const int64_t port = ParseInt64(hostAndPort[1]);
+        if (port < 1 || port > 65535) return false;
+        result.port = static_cast<uint16_t>(port);
+    }
+    for (size_t i = 2; i < pieces.size(); ++i)
+        result.path += "/" + pieces[i];
+    address = std::move(result);
+    return true;
 }

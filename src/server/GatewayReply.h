@@ -1,4 +1,4 @@
-// The API gateway's two JSON replies turned into records, and the request
+// The API gateway's three JSON replies turned into records, and the request
 // paths that ask for them. Platform-free.
 //
 // Each parser takes the body exactly as received and either answers a
@@ -41,6 +41,7 @@ struct ChannelRecord {
 // version is the installer's own product version (UTF-8), empty when unknown.
 std::string BuildPkgInfoPath(std::string_view version, bool is64BitSystem);
 std::string BuildWelcomePath(std::string_view channel);
+std::string BuildBannerPath();
 
 // Throws "parse decrypt data error", "member not exist" or "request error".
 PkgRecord ParsePkgInfoReply(std::string_view body);
@@ -51,3 +52,19 @@ void OrderDownloadEntries(std::vector<DownloadEntry>& entries);
 // record, not a failure. Throws "parse decrypt data error" for text that is not
 // JSON and "unexpected member type" for a "code" or "tolmarOcpc" of the wrong kind.
 ChannelRecord ParseServerInfoReply(std::string_view body);
+
+// The banner animation's address ("data" -> "ProductsShow" -> "gif_url" of a
+// reply with code "server.success"); empty for any other reply. Never throws.
+std::string ParseBannerReply(std::string_view body);
+
+// Where a banner address points. The request is always plain HTTP on the
+// port the address names (80 without one), whatever its scheme says.
+struct BannerAddress {
+    std::string host;
+    uint16_t port = 80;
+    std::string path;  // "/" and the pieces after the host, joined by "/"
+};
+// Splits scheme://host[:port]/path at every "/"; runs of "/" give no empty
+// piece. False for fewer than three pieces, more than one ":" in the host
+// piece, or a port that is no number from 1 to 65535.
+bool SplitBannerAddress(std::string_view url, BannerAddress& address);

@@ -12,6 +12,23 @@ bool IsDotEntry(const wchar_t* name) {
     return (name[0] == L'.' && name[1] == L'\0') || (name[0] == L'.' && name[1] == L'.' && name[2] == L'\0');
 }
 
+// A junction, a symbolic link or a mount point to a folder. Deleting one
+// removes the link, never what it points to: whoever planted it must not get
+// the elevated installer to empty a folder of their choice.
+bool IsFolderLink(DWORD attributes) {
+    const DWORD link = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return (attributes & link) == link;
+}
+
+// "C:\a\" names the folder a, but a root keeps its separator: "C:" alone
+// would be the current folder of drive C.
+std::wstring WithoutTrailingSeparators(const std::wstring& path) {
+    size_t end = path.size();
+    while (end > 1 && IsSeparator(path[end - 1]) && path[end - 2] != L':')
+        --end;
+    return path.substr(0, end);
+}
+
 bool QueryAttributes(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
     return ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != FALSE;
 }
@@ -55,6 +72,10 @@ bool RemoveFile(const std::wstring& path) { return ::DeleteFileW(path.c_str()) !
 
 bool DeleteTree(const std::wstring& path) {
     if (path.empty()) return false;
+    const std::wstring target = WithoutTrailingSeparators(path);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && IsFolderLink(attributes))
+        return ::RemoveDirectoryW(target.c_str()) != FALSE;
     std::unique_ptr<CDirectoryListing> listing = CDirectoryListing::Open(path, L"*");
     if (!listing) {
         if (DirectoryExists(path)) return ::RemoveDirectoryW(path.c_str()) != FALSE;
@@ -62,7 +83,9 @@ bool DeleteTree(const std::wstring& path) {
         return true;
     }
     do {
-        if (listing->IsDirectory()) {
+        if (IsFolderLink(listing->Attributes())) {
+            ::RemoveDirectoryW(listing->FullPath().c_str());
+        } else if (listing->IsDirectory()) {
             DeleteTree(listing->FullPath());
         } else {
             RemoveFile(listing->FullPath());

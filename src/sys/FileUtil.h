@@ -13,7 +13,9 @@ bool DirectoryExists(const std::wstring& path);
 // Creates every missing folder of the path; true when it exists afterwards.
 bool CreateDirectoryPath(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
-// Deletes a folder with everything in it, or a single file.
+// Deletes a folder with everything in it, or a single file. A link to a
+// folder (junction, symbolic link), at path or anywhere below it, is removed
+// itself and never entered.
 bool DeleteTree(const std::wstring& path);
 uint64_t QueryFileSize(const std::wstring& path);
 
@@ -35,6 +37,7 @@ public:
     std::wstring FullPath() const { return folder_ + data_.cFileName; }
     std::wstring Name() const { return data_.cFileName; }
     bool IsDirectory() const { return (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    DWORD Attributes() const { return data_.dwFileAttributes; }
     // Moves to the next entry; false at the end.
     bool Next();
 

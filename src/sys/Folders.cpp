@@ -1,5 +1,6 @@
 #include "sys/Folders.h"
 
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <ctime>
@@ -14,6 +15,7 @@ namespace {
 constexpr DWORD kVolumeNameChars = 261;
 constexpr wchar_t kProbeFolderName[] = L"DraymontPkg";
 constexpr int64_t kTempCacheNameTries = 16;
+constexpr wchar_t kTempCacheAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
 std::wstring& TempCacheFolderValue() {
     static std::wstring folder;
@@ -56,11 +58,32 @@ std::vector<std::wstring> AllMountPaths() {
     return paths;
 }
 
+// Only a folder the probe made itself is removed again, and only while it is
+// empty: a folder of that name that already exists may be a junction that a
+// standard user planted, and emptying its target would be the elevated
+// installer's doing. Such a folder still shows that folders can be made there.
 bool CanCreateFolderOn(const std::wstring& root) {
     const std::wstring probe = root + kProbeFolderName;
-    if (!CreateDirectoryPath(probe)) return false;
-    DeleteTree(probe);
-    return true;
+    if (::CreateDirectoryW(probe.c_str(), nullptr)) {
+        ::RemoveDirectoryW(probe.c_str());
+        return true;
+    }
+    return ::GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(probe);
+}
+
+// The folder lies at a volume's root, whose access list lets authenticated
+// users change what is created below it; the reporting DLL is unpacked here
+// and loaded by the elevated process. So it gets a protected list of its own
+// that everything below inherits: administrators and SYSTEM, nobody else.
+bool CreateProtectedFolder(const std::wstring& folder) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kTempCacheAccess, SDDL_REVISION_1, &descriptor,
+                                                                nullptr)) {
+        return false;
+    }
+    const LocalMemory owned(descriptor);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    return ::CreateDirectoryW(folder.c_str(), &attributes) != FALSE;
 }
 
 std::wstring SystemDriveRoot() {
@@ -122,7 +145,7 @@ TempCacheFolderLifetime::TempCacheFolderLifetime() {
     for (int64_t seconds = now; seconds < now + kTempCacheNameTries; ++seconds) {
         const std::wstring folder = base + kTempCachePrefix + FormatInt64Wide(seconds);
         if (!CreateDirectoryPath(base)) break;
-        if (::CreateDirectoryW(folder.c_str(), nullptr)) {
+        if (CreateProtectedFolder(folder)) {
             TempCacheFolderValue() = AddBackslash(folder);
             return;
         }

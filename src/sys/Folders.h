@@ -3,6 +3,9 @@
 // The data root folder persists between runs; the temporary cache folder lives
 // exactly as long as the process: TempCacheFolderLifetime creates it during
 // static initialisation and deletes it, with everything in it, at process exit.
+// Only administrators and SYSTEM may change anything in it (the elevated
+// installer loads a DLL from it), and its deletion removes links found in it
+// without entering them.
 #pragma once
 
 #include <windows.h>

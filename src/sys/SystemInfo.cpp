@@ -6,12 +6,14 @@
 #include <cstddef>
 
 #include "sys/FileStream.h"
+#include "sys/SystemLibrary.h"
 #include "sys/Win32Handle.h"
 
 namespace {
 
 constexpr DWORD kProcessQueryAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 constexpr DWORD kImagePathChars = 260;
+constexpr DWORD kModulePathChars = 1024;
 constexpr ULONG kSnapshotSlack = 4000;
 // The process list can grow between two queries; a system that keeps
 // answering "too small" must not keep the caller forever.
@@ -130,6 +132,17 @@ bool Is64BitSystem() {
     return false;
 }
 
+std::wstring OwnExecutablePath() {
+    wchar_t path[kModulePathChars] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, kModulePathChars - 1);
+    return std::wstring(path, length);
+}
+
+std::wstring OwnExecutableFileName() {
+    const std::wstring path = OwnExecutablePath();
+    return path.substr(path.rfind(L'\\') + 1);
+}
+
 bool GetParentProcessId(DWORD processId, DWORD& parentId) {
     bool found = false;
     VisitProcessSnapshot([&](const PROCESSENTRY32W& entry) {
@@ -151,7 +164,7 @@ bool GetProcessImagePath(DWORD processId, std::wstring& path) {
     auto moduleFileNameEx = Resolve<ModuleFileNameEx>(kernel32, "GetModuleFileNameExW");
     ModuleHandle psapi;
     if (moduleFileNameEx == nullptr) {
-        psapi.Reset(::LoadLibraryW(L"Psapi"));
+        psapi.Reset(LoadSystemLibrary(L"psapi.dll"));
         moduleFileNameEx = Resolve<ModuleFileNameEx>(psapi.Get(), "GetModuleFileNameExW");
     }
 

@@ -21,6 +21,11 @@ int32_t GetWindowsGeneration();
 void GetKernelVersion(DWORD& major, DWORD& minor, DWORD& build);
 bool Is64BitSystem();
 
+// The installer's own executable: its full path (at most 1023 characters, as
+// the module list gives it) and its file name; empty when unknown.
+std::wstring OwnExecutablePath();
+std::wstring OwnExecutableFileName();
+
 bool GetParentProcessId(DWORD processId, DWORD& parentId);
 bool GetProcessImagePath(DWORD processId, std::wstring& path);
 

@@ -2,8 +2,8 @@
 // never copies. Every handle the installer keeps lives in one of these.
 #pragma once
 
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 #include <utility>
 
@@ -87,6 +87,16 @@ struct ModuleTraits {
     static void Close(Handle h) noexcept { ::FreeLibrary(h); }
 };
 using ModuleHandle = UniqueHandle<ModuleTraits>;
+
+// Memory the system allocated for the caller with LocalAlloc (security
+// descriptors, formatted messages).
+struct LocalMemoryTraits {
+    using Handle = HLOCAL;
+    static Handle Invalid() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::LocalFree(h); }
+};
+using LocalMemory = UniqueHandle<LocalMemoryTraits>;
 
 struct SocketTraits {
     using Handle = SOCKET;

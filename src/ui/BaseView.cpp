@@ -1,9 +1,9 @@
 #include "ui/BaseView.h"
 
-#include "ui/PkgMessages.h"
 #include "sys/Win32Handle.h"
 #include "ui/DibCanvas.h"
 #include "ui/ImageResource.h"
+#include "ui/PkgMessages.h"
 
 namespace {
 
@@ -26,21 +26,21 @@ bool ApplyButtonRule(CImageResource& widget, bool pointed, UINT message) {
     return true;
 }
 
-IBaseView::IBaseView(HWND window, IResourceMgr* resources) : hwnd(window), resourceMgr(resources) {}
+IBaseView::IBaseView(HWND window, IResourceMgr* resources) : hwnd_(window), resourceMgr_(resources) {}
 
 IBaseView::~IBaseView() = default;
 
 void IBaseView::DrawWidgets(HDC dc) {
-    for (const auto& widget : widgets) {
+    for (const auto& widget : widgets_) {
         if (widget) widget->Draw(dc);
     }
 }
 
 LRESULT IBaseView::PaintOpaque(UINT message, WPARAM wParam, LPARAM lParam) {
     {
-        WindowDc window(hwnd);
+        WindowDc window(hwnd_);
         RECT client{};
-        ::GetClientRect(hwnd, &client);
+        ::GetClientRect(hwnd_, &client);
         MemoryDc memory(::CreateCompatibleDC(window.Get()));
         GdiObject bitmap(::CreateCompatibleBitmap(window.Get(), client.right, client.bottom));
         if (memory && bitmap) {
@@ -49,16 +49,16 @@ LRESULT IBaseView::PaintOpaque(UINT message, WPARAM wParam, LPARAM lParam) {
             ::BitBlt(window.Get(), 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
         }
     }
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 LRESULT IBaseView::PaintLayered() {
     PAINTSTRUCT paint{};
-    HDC paintDc = ::BeginPaint(hwnd, &paint);
-    const LONG exStyle = ::GetWindowLongW(hwnd, GWL_EXSTYLE);
-    if ((exStyle & WS_EX_LAYERED) == 0) ::SetWindowLongW(hwnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    HDC paintDc = ::BeginPaint(hwnd_, &paint);
+    const LONG exStyle = ::GetWindowLongW(hwnd_, GWL_EXSTYLE);
+    if ((exStyle & WS_EX_LAYERED) == 0) ::SetWindowLongW(hwnd_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
     RECT bounds{};
-    ::GetWindowRect(hwnd, &bounds);
+    ::GetWindowRect(hwnd_, &bounds);
     {
         CDibCanvas canvas(paintDc, bounds.right - bounds.left, bounds.bottom - bounds.top);
         if (canvas.IsValid()) {
@@ -68,10 +68,10 @@ LRESULT IBaseView::PaintLayered() {
             SIZE size{canvas.Width(), canvas.Height()};
             POINT source{0, 0};
             BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            ::UpdateLayeredWindow(hwnd, screen.Get(), &destination, &size, canvas.Dc(), &source, 0, &blend, ULW_ALPHA);
+            ::UpdateLayeredWindow(hwnd_, screen.Get(), &destination, &size, canvas.Dc(), &source, 0, &blend, ULW_ALPHA);
         }
     }
-    ::EndPaint(hwnd, &paint);
+    ::EndPaint(hwnd_, &paint);
     return 0;
 }
 
@@ -87,8 +87,8 @@ int32_t IBaseView::HitTest(LPARAM lParam) const {
     int64_t x = 0, y = 0;
     PointOf(lParam, x, y);
     int32_t seeThrough = -1;
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        const IBaseResource* widget = widgets[i].get();
+    for (size_t i = 0; i < widgets_.size(); ++i) {
+        const IBaseResource* widget = widgets_[i].get();
         if (widget == nullptr || widget->type == kTypeLayout || !widget->rect.Contains(x, y)) continue;
         if (!IsSeeThrough(widget->type)) return static_cast<int32_t>(i);
         seeThrough = static_cast<int32_t>(i);
@@ -97,7 +97,7 @@ int32_t IBaseView::HitTest(LPARAM lParam) const {
 }
 
 IBaseResource* IBaseView::FindById(int32_t id) const {
-    for (const auto& widget : widgets) {
+    for (const auto& widget : widgets_) {
         if (widget && widget->id == id) return widget.get();
     }
     return nullptr;
@@ -105,19 +105,27 @@ IBaseResource* IBaseView::FindById(int32_t id) const {
 
 void IBaseView::Invalidate() {
     RECT client{};
-    ::GetClientRect(hwnd, &client);
-    ::InvalidateRect(hwnd, &client, TRUE);
+    ::GetClientRect(hwnd_, &client);
+    ::InvalidateRect(hwnd_, &client, TRUE);
 }
 
 IBaseResource* IBaseView::WidgetAt(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= widgets.size()) return nullptr;
-    return widgets[static_cast<size_t>(index)].get();
+    if (index < 0 || static_cast<size_t>(index) >= widgets_.size()) return nullptr;
+    return widgets_[static_cast<size_t>(index)].get();
+}
+
+int32_t IBaseView::IndexOf(const IBaseResource* widget) const {
+    if (widget == nullptr) return -1;
+    for (size_t i = 0; i < widgets_.size(); ++i) {
+        if (widgets_[i].get() == widget) return static_cast<int32_t>(i);
+    }
+    return -1;
 }
 
 bool IBaseView::UpdateWidgetStates(int32_t index, UINT message) {
     bool changed = false;
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        IBaseResource* widget = widgets[i].get();
+    for (size_t i = 0; i < widgets_.size(); ++i) {
+        IBaseResource* widget = widgets_[i].get();
         if (widget == nullptr || widget->type != kTypeButton) continue;
         auto* button = static_cast<CImageResource*>(widget);
         if (button->state == kStateDisabled) continue;
@@ -130,7 +138,7 @@ void IBaseView::OnClick(int32_t, LPARAM) {}
 
 void IBaseView::StartWindowMove() {
     ::ReleaseCapture();
-    ::SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    ::SendMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 bool IBaseView::HandleSharedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -148,7 +156,7 @@ bool IBaseView::HandleSharedMessage(UINT message, WPARAM wParam, LPARAM lParam, 
             result = OnClickMessage(wParam, lParam);
             return true;
         case WM_PKG_ACTIVATE:
-            result = ShowAndActivate(hwnd, true);
+            result = ShowAndActivate(hwnd_, true);
             return true;
         default:
             return false;
@@ -158,24 +166,24 @@ bool IBaseView::HandleSharedMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 // Only entering another widget can change a state: moving within one widget
 // never repaints.
 LRESULT IBaseView::OnMouseMove(WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = ::DefWindowProcW(hwnd, WM_MOUSEMOVE, wParam, lParam);
+    const LRESULT result = ::DefWindowProcW(hwnd_, WM_MOUSEMOVE, wParam, lParam);
     const int32_t index = HitTest(lParam);
-    if (index == hoverIndex) return result;
+    if (index == hoverIndex_) return result;
     const IBaseResource* widget = WidgetAt(index);
     bool changed = false;
     if (widget != nullptr && widget->type == kTypeButton) {
         changed = UpdateWidgetStates(index, WM_MOUSEMOVE);
-    } else if (widget != nullptr && ViewMouseRules::Has(mouseRules.inertTypes, widget->type) && hoverIndex != -1) {
+    } else if (widget != nullptr && ViewMouseRules::Has(mouseRules.inertTypes, widget->type) && hoverIndex_ != -1) {
         changed = UpdateWidgetStates(0, WM_MOUSEMOVE);
     }
     if (changed) Invalidate();
-    hoverIndex = index;
+    hoverIndex_ = index;
     return result;
 }
 
 LRESULT IBaseView::OnButtonDown(WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = ::DefWindowProcW(hwnd, WM_LBUTTONDOWN, wParam, lParam);
-    ::SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const LRESULT result = ::DefWindowProcW(hwnd_, WM_LBUTTONDOWN, wParam, lParam);
+    ::SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     const int32_t index = HitTest(lParam);
     const IBaseResource* widget = WidgetAt(index);
     if (widget != nullptr && widget->type == kTypeButton &&
@@ -189,14 +197,14 @@ LRESULT IBaseView::OnButtonDown(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT IBaseView::OnButtonUp(WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = ::DefWindowProcW(hwnd, WM_LBUTTONUP, wParam, lParam);
+    const LRESULT result = ::DefWindowProcW(hwnd_, WM_LBUTTONUP, wParam, lParam);
     const int32_t index = HitTest(lParam);
     const IBaseResource* widget = WidgetAt(index);
     if (widget == nullptr || !ViewMouseRules::Has(mouseRules.clickableTypes, widget->type)) return result;
     const bool disabledButton =
         widget->type == kTypeButton && static_cast<const CImageResource*>(widget)->state == kStateDisabled;
     if (disabledButton && !mouseRules.clickDisabledButtons) return result;
-    ::PostMessageW(hwnd, WM_PKG_CLICK, static_cast<WPARAM>(index), lParam);
+    ::PostMessageW(hwnd_, WM_PKG_CLICK, static_cast<WPARAM>(index), lParam);
     return result;
 }
 

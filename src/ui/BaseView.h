@@ -35,7 +35,7 @@ public:
     virtual LRESULT PaintOpaque(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT ShowAndActivate(HWND window, bool topmost);
 
-    // Index into widgets of the widget under a mouse message's point.
+    // Index of the widget under a mouse message's point.
     int32_t HitTest(LPARAM lParam) const;
     // The earliest widget carrying id, or null.
     IBaseResource* FindById(int32_t id) const;
@@ -43,26 +43,33 @@ public:
     // Draws every widget in list order on dc.
     void DrawWidgets(HDC dc);
 
+    // The window this view paints and handles the messages of.
+    HWND Hwnd() const { return hwnd_; }
+    // Widgets by index, the currency of hit tests and click messages; null
+    // outside the list.
+    size_t WidgetCount() const { return widgets_.size(); }
+    IBaseResource* WidgetAt(int32_t index) const;
+    // The index of widget in the list, or -1.
+    int32_t IndexOf(const IBaseResource* widget) const;
+
+protected:
+    // Appends to the list, which owns it: list order is paint order and
+    // hit-test order.
     template <typename Widget>
     Widget* AddWidget(std::unique_ptr<Widget> widget) {
         Widget* raw = widget.get();
-        widgets.push_back(std::move(widget));
+        widgets_.push_back(std::move(widget));
         return raw;
     }
+    IResourceMgr* ResourceMgr() const { return resourceMgr_; }
 
-    HWND hwnd;
-    IResourceMgr* resourceMgr;
-    std::vector<std::unique_ptr<IBaseResource>> widgets;
-    int32_t hoverIndex = -1;
-
-protected:
     // The shared mouse pattern, WM_PKG_CLICK and WM_PKG_ACTIVATE. true when
     // message was one of them; result is what the window procedure returns.
     bool HandleSharedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // Applies the page's state rule; true when a state changed. The default
     // manages every enabled button with the basic button rule.
     virtual bool UpdateWidgetStates(int32_t index, UINT message);
-    // The page's click handler, dispatching on the id of widgets[index].
+    // The page's click handler, dispatching on the id of WidgetAt(index).
     virtual void OnClick(int32_t index, LPARAM lParam);
     // A press on an inert part of the surface moves the borderless window.
     virtual void StartWindowMove();
@@ -74,7 +81,11 @@ private:
     LRESULT OnButtonDown(WPARAM wParam, LPARAM lParam);
     LRESULT OnButtonUp(WPARAM wParam, LPARAM lParam);
     LRESULT OnClickMessage(WPARAM wParam, LPARAM lParam);
-    IBaseResource* WidgetAt(int32_t index) const;
+
+    HWND hwnd_;
+    IResourceMgr* resourceMgr_;
+    std::vector<std::unique_ptr<IBaseResource>> widgets_;
+    int32_t hoverIndex_ = -1;  // the widget the mouse was last over; -1 before the first move
 };
 
 // The basic button rule for one managed widget; true when its state changed.

@@ -2,7 +2,6 @@
 
 #include "sys/AppInstance.h"
 #include "sys/CorvanError.h"
-#include "sys/Win32Handle.h"
 #include "ui/BaseView.h"
 #include "ui/UiScale.h"
 
@@ -34,62 +33,54 @@ bool RegisterWindowClass(const wchar_t* className, HINSTANCE instance) {
     return ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// Computed once per process: the display does not change its DPI under us.
-double ProcessDpiFactor() {
-    static const double factor = [] {
-        WindowDc screen(nullptr);
-        return IBaseWindow::GetSystemDpiFactor(screen.Get());
-    }();
-    return factor;
-}
-
 }  // namespace
 
 IBaseWindow::IBaseWindow(const wchar_t* className, uint32_t width, uint32_t height, HWND parent)
-    : designWidth(width), designHeight(height) {
+    : designWidth_(width), designHeight_(height) {
     const HINSTANCE instance = InstanceFor(parent);
-    const ScaledSize size = ComputeScaledSize();
-    SetDisplayScale(size.scale, ProcessDpiFactor());
+    const Placement place = PlaceForDisplay();
     if (!RegisterWindowClass(className, instance)) throw CorvanError("create window error");
-    int32_t x = 0, y = 0;
-    CenteredOrigin(workArea, size.width, size.height, x, y);
     const DWORD exStyle = parent != nullptr ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
-    HWND created = ::CreateWindowExW(exStyle, className, kWindowTitle, WS_POPUP, x, y, RoundEdge(size.width),
-                                     RoundEdge(size.height), parent, nullptr, instance, nullptr);
+    HWND created = ::CreateWindowExW(exStyle, className, kWindowTitle, WS_POPUP, place.x, place.y, place.width,
+                                     place.height, parent, nullptr, instance, nullptr);
     if (created == nullptr) throw CorvanError("create window error");
-    hwnd = created;
-    ::SetPropW(hwnd, kObjectProperty, this);
+    hwnd_ = created;
+    ::SetPropW(hwnd_, kObjectProperty, this);
 }
 
 IBaseWindow::~IBaseWindow() {
-    if (hwnd != nullptr && ::IsWindow(hwnd) && ::GetPropW(hwnd, kObjectProperty) == this) {
-        ::RemovePropW(hwnd, kObjectProperty);
+    if (hwnd_ != nullptr && ::IsWindow(hwnd_) && ::GetPropW(hwnd_, kObjectProperty) == this) {
+        ::RemovePropW(hwnd_, kObjectProperty);
     }
+}
+
+IBaseWindow::Placement IBaseWindow::PlaceForDisplay() {
+    const ScaledSize size = ComputeScaledSize();
+    SetUiScale(size.scale);
+    Placement place{};
+    CenteredOrigin(workArea_, size.width, size.height, place.x, place.y);
+    place.width = RoundEdge(size.width);
+    place.height = RoundEdge(size.height);
+    return place;
 }
 
 ScaledSize IBaseWindow::ComputeScaledSize() {
     RECT area{};
-    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {double(designWidth), double(designHeight), 1.0};
-    workArea = {area.left, area.top, area.right, area.bottom};
-    return ::ComputeScaledSize(workArea.Width(), workArea.Height(), designWidth, designHeight, ProcessDpiFactor());
-}
-
-double IBaseWindow::GetSystemDpiFactor(HDC screen) {
-    return DpiFactorFromCaps(::GetDeviceCaps(screen, DESKTOPHORZRES), ::GetDeviceCaps(screen, HORZRES),
-                             ::GetDeviceCaps(screen, LOGPIXELSX));
+    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
+        return {double(designWidth_), double(designHeight_), 1.0};
+    }
+    workArea_ = {area.left, area.top, area.right, area.bottom};
+    return ::ComputeScaledSize(workArea_.Width(), workArea_.Height(), designWidth_, designHeight_, DisplayDpiFactor());
 }
 
 bool IBaseWindow::ResizeAndCenter(uint32_t width, uint32_t height) {
-    designWidth = width;
-    designHeight = height;
-    if (hwnd == nullptr || !::IsWindow(hwnd)) return false;
-    const ScaledSize size = ComputeScaledSize();
-    SetDisplayScale(size.scale, ProcessDpiFactor());
-    int32_t x = 0, y = 0;
-    CenteredOrigin(workArea, size.width, size.height, x, y);
-    const bool resized = ::SetWindowPos(hwnd, nullptr, 0, 0, RoundEdge(size.width), RoundEdge(size.height),
-                                        SWP_NOMOVE | SWP_NOZORDER) != FALSE;
-    const bool moved = ::SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER) != FALSE;
+    designWidth_ = width;
+    designHeight_ = height;
+    if (hwnd_ == nullptr || !::IsWindow(hwnd_)) return false;
+    const Placement place = PlaceForDisplay();
+    const bool resized =
+        ::SetWindowPos(hwnd_, nullptr, 0, 0, place.width, place.height, SWP_NOMOVE | SWP_NOZORDER) != FALSE;
+    const bool moved = ::SetWindowPos(hwnd_, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER) != FALSE;
     return resized && moved;
 }
 
@@ -108,5 +99,5 @@ CDialogWindow::~CDialogWindow() = default;
 LRESULT CDialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_ERASEBKGND) return 0;
     if (view) return view->HandleMessage(message, wParam, lParam);
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
 }

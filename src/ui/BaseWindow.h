@@ -3,8 +3,10 @@
 // object through the "WndClassPtr" property so that every message reaches
 // the object's HandleMessage. Views do the drawing.
 //
-// Threads: user-interface thread only, including the process-wide DPI factor
-// computed on first use.
+// Sizing a window for the display also publishes its scale as the process's
+// uiScale (ui/UiScale.h), which every widget lays out and draws at.
+//
+// Threads: user-interface thread only.
 #pragma once
 
 #include <windows.h>
@@ -30,15 +32,31 @@ public:
 
     // Stores the new design size, then resizes and recentres a live window.
     bool ResizeAndCenter(uint32_t width, uint32_t height);
-    // The design size on this display; reads the work area into workArea.
-    ScaledSize ComputeScaledSize();
-    static double GetSystemDpiFactor(HDC screen);
+
     static LRESULT CALLBACK BaseWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    HWND hwnd = nullptr;
-    IntRect workArea;
-    uint32_t designWidth;
-    uint32_t designHeight;
+    // The native window; its owner shows, moves and destroys it.
+    HWND Hwnd() const { return hwnd_; }
+    // The desktop work area as the last sizing read it: where openers keep
+    // their dialogs on the screen.
+    const IntRect& WorkArea() const { return workArea_; }
+    uint32_t DesignWidth() const { return designWidth_; }
+    uint32_t DesignHeight() const { return designHeight_; }
+
+private:
+    struct Placement {
+        int32_t x, y, width, height;
+    };
+    // The window's rectangle at its design size on this display, centred on
+    // the work area; publishes the scale of that size as the uiScale.
+    Placement PlaceForDisplay();
+    // The design size at the display's DPI factor; reads the work area.
+    ScaledSize ComputeScaledSize();
+
+    HWND hwnd_ = nullptr;
+    IntRect workArea_;
+    uint32_t designWidth_;
+    uint32_t designHeight_;
 };
 
 // The modal dialogs' windows: a layered body view that gets every message but

@@ -51,6 +51,42 @@ GdipPath RectanglePath(const IntRect& rect) {
     return path;
 }
 
+// The glyph outlines of text laid out from the top of layout: the line
+// alignment is applied afterwards, from the outlines themselves.
+GdipPath TextPath(const std::wstring& text, GpFont* font, GpStringFormat* format, const RectF& layout) {
+    GpFontFamily* rawFamily = nullptr;
+    if (GdipGetFamily(font, &rawFamily) != Ok) return GdipPath();
+    GdipFontFamily family(rawFamily);
+    INT style = FontStyleRegular;
+    GdipGetFontStyle(font, &style);
+    REAL size = 0;
+    GdipGetFontSize(font, &size);
+    GdipStringFormat topAligned;
+    if (format != nullptr) {
+        if (GdipCloneStringFormat(format, topAligned.Receive()) != Ok) return GdipPath();
+        GdipSetStringFormatLineAlign(topAligned.Get(), StringAlignmentNear);
+    }
+    GdipPath path;
+    if (GdipCreatePath(FillModeAlternate, path.Receive()) != Ok) return path;
+    GdipAddPathString(path.Get(), text.c_str(), static_cast<INT>(text.size()), family.Get(), style, size, &layout,
+                      topAligned.Get());
+    return path;
+}
+
+// Windows centres a path's line box for a centred format; Wine applies the
+// line alignment of a path only when its layout box lies near the top of the
+// surface, which left captions at the top of their buttons. Placing the
+// measured ink instead gives one look on both.
+void MoveInkTo(GpPath* path, const TextBox& box, StringAlignment lineAlign) {
+    RectF ink;
+    if (GdipGetPathWorldBounds(path, &ink, nullptr, nullptr) != Ok) return;
+    const double shift = AlignInk(box, ink.Y, ink.Height, static_cast<int32_t>(lineAlign));
+    if (shift == 0) return;
+    GdipMatrix move;
+    if (GdipCreateMatrix2(1, 0, 0, 1, 0, static_cast<REAL>(shift), move.Receive()) != Ok) return;
+    GdipTransformPath(path, move.Get());
+}
+
 FloatBox WholeBox(const IntRect& rect) {
     return {float(rect.left), float(rect.top), float(rect.Width()), float(rect.Height())};
 }
@@ -131,14 +167,10 @@ void DrawStyledText(GpGraphics* graphics, const std::wstring& text, uint32_t col
         GdipDrawString(graphics, text.c_str(), static_cast<INT>(text.size()), font, &layout, format, brush.Get());
         return;
     }
-    GpFontFamily* rawFamily = nullptr;
-    if (GdipGetFamily(font, &rawFamily) != Ok) return;
-    GdipFontFamily family(rawFamily);
-    REAL size = 0;
-    GdipGetFontSize(font, &size);
-    GdipPath path;
-    if (GdipCreatePath(FillModeAlternate, path.Receive()) != Ok) return;
-    GdipAddPathString(path.Get(), text.c_str(), static_cast<INT>(text.size()), family.Get(), style, size, &layout,
-                      format);
+    GdipPath path = TextPath(text, font, format, layout);
+    if (!path) return;
+    StringAlignment lineAlign = StringAlignmentNear;
+    if (format != nullptr) GdipGetStringFormatLineAlign(format, &lineAlign);
+    MoveInkTo(path.Get(), box, lineAlign);
     GdipFillPath(graphics, brush.Get(), path.Get());
 }

@@ -27,6 +27,7 @@ void FillShape(Gdiplus::GpGraphics* graphics, uint32_t colour, int32_t radius, c
 // A border width pixels thick growing inwards; rounded when radius >= 1.
 void DrawBorder(Gdiplus::GpGraphics* graphics, uint32_t colour, int32_t radius, int32_t width, const IntRect& rect);
 // Underlined text is drawn as text; any other as a filled glyph path, which
-// keeps its alpha on a layered window.
+// keeps its alpha on a layered window, with its ink placed by the format's
+// line alignment: centred or against the bottom of box.
 void DrawStyledText(Gdiplus::GpGraphics* graphics, const std::wstring& text, uint32_t colour, Gdiplus::GpFont* font,
                     Gdiplus::GpStringFormat* format, const TextBox& box);

@@ -52,6 +52,7 @@ using GdipFont = GdipOwner<Gdiplus::GpFont, Gdiplus::DllExports::GdipDeleteFont>
 using GdipFontFamily = GdipOwner<Gdiplus::GpFontFamily, Gdiplus::DllExports::GdipDeleteFontFamily>;
 using GdipStringFormat = GdipOwner<Gdiplus::GpStringFormat, Gdiplus::DllExports::GdipDeleteStringFormat>;
 using GdipImage = GdipOwner<Gdiplus::GpImage, Gdiplus::DllExports::GdipDisposeImage>;
+using GdipMatrix = GdipOwner<Gdiplus::GpMatrix, Gdiplus::DllExports::GdipDeleteMatrix>;
 
 // GDI+ running for the owner's lifetime.
 class GdiplusSession {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/WidgetStyle.h"
+
 namespace {
 
 constexpr double kNoAspect = 1e-8;
@@ -95,6 +97,14 @@ TextBox CaptionBox(const IntRect& rect, int64_t pictureWidth, bool pictureOnRigh
     const double rest = width - gap - static_cast<double>(pictureWidth);
     const double x = pictureOnRight ? rect.left : rect.left + gap + static_cast<double>(pictureWidth);
     return {x, double(rect.top), rest, height};
+}
+
+double AlignInk(const TextBox& box, double inkTop, double inkHeight, int32_t vAlign) {
+    if (!(inkHeight > 0) || !std::isfinite(inkTop) || !std::isfinite(inkHeight)) return 0;
+    const double room = box.height - inkHeight;
+    if (vAlign == kAlignCentre) return box.y + room / 2 - inkTop;
+    if (vAlign == kAlignFar) return box.y + room - inkTop;
+    return 0;
 }
 
 ScaledSize ComputeScaledSize(int64_t workWidth, int64_t workHeight, uint32_t designWidth, uint32_t designHeight,

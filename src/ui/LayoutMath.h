@@ -53,6 +53,12 @@ struct TextBox {
 // pixels wide (0: no picture, the whole rectangle).
 TextBox CaptionBox(const IntRect& rect, int64_t pictureWidth, bool pictureOnRight);
 
+// How far to move text ink found at inkTop, inkHeight pixels high (measured
+// on text laid out from the top of box) so that it sits where vAlign asks:
+// its middle on the box's middle, its bottom on the box's bottom for far.
+// Near, any other value and no ink leave the text where the layout put it.
+double AlignInk(const TextBox& box, double inkTop, double inkHeight, int32_t vAlign);
+
 struct ScaledSize {
     double width, height, scale;
 };

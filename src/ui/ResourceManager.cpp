@@ -7,9 +7,9 @@
 #include "report/EventCatalogue.h"
 #include "report/LoggerServer.h"
 #include "sys/CorvanError.h"
-#include "sys/FileStream.h"
 #include "sys/FileUtil.h"
 #include "sys/Folders.h"
+#include "sys/ResourceFile.h"
 #include "sys/ZipExtract.h"
 
 namespace {
@@ -125,22 +125,17 @@ bool CResourceManager::ExtractArchiveFile() {
 
 bool CResourceManager::WriteArchiveFromResource() {
     if (cacheFolder_.empty()) SendError(catalogue::value::kCachePathFailed);
-    const HMODULE self = ::GetModuleHandleW(nullptr);
-    const HRSRC found = ::FindResourceW(self, MAKEINTRESOURCEW(kArchiveResourceId), kResourceType);
-    const DWORD size = found != nullptr ? ::SizeofResource(self, found) : 0;
-    const HGLOBAL loaded = size != 0 ? ::LoadResource(self, found) : nullptr;
-    const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-    if (bytes == nullptr) {
-        SendError(catalogue::value::kResourceUnpackFailed);
-        return false;
+    switch (WriteResourceToFile(kArchiveResourceId, kResourceType, ArchivePath())) {
+        case ResourceFileResult::kWritten:
+            break;
+        case ResourceFileResult::kNotWritten:
+            // A file left from before may still do.
+            SendError(catalogue::value::kResourceUnpackFailed);
+            break;
+        default:
+            SendError(catalogue::value::kResourceUnpackFailed);
+            return false;
     }
-    try {
-        CFileStream file(CorvanFileCreate(ArchivePath()));
-        if (file.Write(bytes, size) < 1) SendError(catalogue::value::kResourceUnpackFailed);
-    } catch (const CorvanError&) {
-        SendError(catalogue::value::kResourceUnpackFailed);
-    }
-    ::FreeResource(loaded);
     return ExtractArchiveFile();
 }
 

@@ -1,15 +1,23 @@
 #include "ui/UiScale.h"
 
+#include <windows.h>
+
+#include "sys/Win32Handle.h"
+#include "ui/LayoutMath.h"
+
 namespace {
 double g_uiScale = 1.0;
-double g_dpiFactor = 1.0;
 }  // namespace
 
 double CurrentUiScale() { return g_uiScale; }
 
-double CurrentDpiFactor() { return g_dpiFactor; }
+void SetUiScale(double uiScale) { g_uiScale = uiScale; }
 
-void SetDisplayScale(double uiScale, double dpiFactor) {
-    g_uiScale = uiScale;
-    g_dpiFactor = dpiFactor;
+double DisplayDpiFactor() {
+    static const double factor = [] {
+        WindowDc screen(nullptr);
+        return DpiFactorFromCaps(::GetDeviceCaps(screen.Get(), DESKTOPHORZRES), ::GetDeviceCaps(screen.Get(), HORZRES),
+                                 ::GetDeviceCaps(screen.Get(), LOGPIXELSX));
+    }();
+    return factor;
 }

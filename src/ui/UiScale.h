@@ -1,13 +1,17 @@
-// The display scale of the running process: uiScale, which every widget
-// multiplies its layout numbers by, and the display's DPI factor. Both are
-// 1.0 until a window has been sized for the display.
+// The display scale of the running process, one value for each fact:
+// uiScale, which every widget multiplies its layout numbers by, and the
+// display's DPI factor, which the window base sizes windows by.
 //
-// Threading: user-interface thread only.
+// Threads: user-interface thread only, including the first-use read of the
+// DPI factor.
 #pragma once
 
+// 1.0 until the window base has sized a window for the display.
 double CurrentUiScale();
-double CurrentDpiFactor();
 
-// The one place that changes them: the window base, when it sizes a window
-// for the display.
-void SetDisplayScale(double uiScale, double dpiFactor);
+// The one writer: the window base, each time it sizes a window.
+void SetUiScale(double uiScale);
+
+// Read from the screen on first use and kept: the display does not change
+// its DPI under a running installer.
+double DisplayDpiFactor();

@@ -1,21 +1,26 @@
-"""Start-up facts of a built installer as the analytics collector receives
-them: the first-install flag from the product's uninstall key, and the
-download time from the installer's own file times (always 0 here: Wine
-reports a file's last write as its creation time).
+"""Start-up facts of a built installer as its peers receive them: the channel
+in the gateway's welcome query (the version resource's channel overrides the
+file name's), the first-install flag from the product's uninstall key in the
+32-bit registry view, and the download time from the installer's own file
+times (always 0 here: Wine reports a file's last write as its creation time).
 
     startup_e2e.py
 """
 
+import json
 import os
+import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "cloud"))
 
 from collector import Collector  # noqa: E402
-from e2e import BINARY, HOST, PORT, WINE_RUN  # noqa: E402
+from e2e import BINARY, HOST, PORT, WINE_RUN, cloud  # noqa: E402
 
-CHANNEL_INSTALLER = os.path.join(BINARY, "tests", "core", "TarvelSetup_abc.exe")
+CHANNEL_INSTALLER = os.path.join(BINARY, "tests", "app", "TarvelSetup_abc.exe")
+ORDINARY_BUILD = os.path.join(BINARY, "TarvelSetup.exe")
+WELCOME_PATH = "/applicationService/channel/welcome"
 PRODUCT_KEY = ("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                "{CC98B63F-FEE3-45C3-89F5-C17B49A61F94}_is1")
 RUN_TIMEOUT = 60
@@ -51,23 +56,53 @@ def start_event(installer):
     return {}
 
 
+def welcome_channels():
+    entries = json.loads(cloud("log"))
+    return [e["query"] for e in entries if e.get("role", "").startswith("gateway") and e.get("path") == WELCOME_PATH]
+
+
+def reg(command, *args, view="/reg:32"):
+    """A product-key command, by default in the 32-bit view, where a 32-bit
+    setup program writes."""
+    return wine("reg", command, PRODUCT_KEY, *args, "/f", view)
+
+
 def main():
+    cloud("reset")
     values = start_event(CHANNEL_INSTALLER)
+    check(welcome_channels() == ["channel=vive3600"], "welcome queries of %s: %r" % (
+        os.path.basename(CHANNEL_INSTALLER), welcome_channels()))
     print("without the uninstall key:", values)
     check(values.get("is_first_install") is True, "is_first_install without the key: %r" % values)
     check(values.get("soft_package_name") == "TarvelSetup_abc", "soft_package_name %r" % values)
     check(values.get("download_time") == 0, "download_time: %r" % values)
 
+    # The ordinary build's version resource leaves the channel of its name.
+    folder = os.path.join(BINARY, "tests", "app", "ordinary")
+    os.makedirs(folder, exist_ok=True)
+    ordinary = shutil.copy(ORDINARY_BUILD, os.path.join(folder, "TarvelSetup_abc.exe"))
+    cloud("reset")
+    start_event(ordinary)
+    check(welcome_channels() == ["channel=abc"], "welcome queries of the ordinary build: %r" % welcome_channels())
+
+    # A key of the same name that only a 64-bit program wrote is not the product's.
+    check(reg("add", "/v", "DisplayIcon", "/d", "C:\\Gone\\Tarvel.exe", view="/reg:64") == 0, "reg add /reg:64")
+    try:
+        values = start_event(CHANNEL_INSTALLER)
+        print("with the key in the 64-bit view only:", values)
+        check(values.get("is_first_install") is True, "is_first_install with a 64-bit key: %r" % values)
+    finally:
+        reg("delete", view="/reg:64")
+
     # The key exists but names a file that is gone: the product counts as not
     # installed, yet it has been installed before.
-    added = wine("reg", "add", PRODUCT_KEY, "/v", "DisplayIcon", "/d", "C:\\Gone\\Tarvel.exe", "/f")
-    check(added == 0, "reg add exit code %d" % added)
+    check(reg("add", "/v", "DisplayIcon", "/d", "C:\\Gone\\Tarvel.exe") == 0, "reg add /reg:32")
     try:
         values = start_event(CHANNEL_INSTALLER)
         print("with the uninstall key:", values)
         check(values.get("is_first_install") is False, "is_first_install with the key: %r" % values)
     finally:
-        wine("reg", "delete", PRODUCT_KEY, "/f")
+        reg("delete")
 
     if failures:
         sys.exit(1)

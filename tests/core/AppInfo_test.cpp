@@ -22,30 +22,40 @@ std::wstring Fixture(const wchar_t* name) {
     return GetDirectoryPart(self) + name + L".exe";
 }
 
+// Where a 32-bit setup program writes its uninstall entry, and where 64-bit
+// programs write theirs.
+constexpr REGSAM kView32 = KEY_WOW64_32KEY;
+constexpr REGSAM kView64 = KEY_WOW64_64KEY;
+
 // An uninstall entry of this test process in the prefix's real registry,
-// deleted again afterwards.
+// deleted again from both views afterwards.
 class UninstallEntry {
 public:
     explicit UninstallEntry(const wchar_t* tag)
         : name_(std::wstring(L"TarvelTest-") + tag + L"-" + FormatInt64Wide(::GetCurrentProcessId())) {}
     ~UninstallEntry() {
-        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-            ::RegDeleteTreeW(root, Key().c_str());
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            for (REGSAM view : {kView32, kView64}) {
+                HKEY key = nullptr;
+                if (::RegOpenKeyExW(root, Key().c_str(), 0, KEY_ALL_ACCESS | view, &key) != ERROR_SUCCESS) continue;
+                ::RegDeleteTreeW(key, nullptr);
+                ::RegCloseKey(key);
+                ::RegDeleteKeyExW(root, Key().c_str(), view, 0);
+            }
+        }
     }
     UninstallEntry(const UninstallEntry&) = delete;
     UninstallEntry& operator=(const UninstallEntry&) = delete;
 
     const std::wstring& Name() const { return name_; }
     std::wstring Key() const { return kUninstallRoot + name_; }
-    void Set(HKEY root, const wchar_t* value, const std::wstring& text) const {
-        const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-        ASSERT_EQ(::RegSetKeyValueW(root, Key().c_str(), value, REG_SZ, text.c_str(), bytes), ERROR_SUCCESS);
-    }
-    void CreateEmpty() const {
+    void Set(HKEY root, const wchar_t* value, const std::wstring& text, REGSAM view) const {
         HKEY key = nullptr;
-        ASSERT_EQ(
-            ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Key().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+        ASSERT_EQ(::RegCreateKeyExW(root, Key().c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+        EXPECT_EQ(::RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes),
+                  ERROR_SUCCESS);
         ::RegCloseKey(key);
     }
 
@@ -90,7 +100,7 @@ TEST(AppInfo, InstalledProductFromDisplayIcon) {
     };
     for (const Case& c : cases) {
         UninstallEntry entry(L"product");
-        entry.Set(HKEY_LOCAL_MACHINE, L"DisplayIcon", c.displayIcon);
+        entry.Set(HKEY_LOCAL_MACHINE, L"DisplayIcon", c.displayIcon, kView32);
         CAppInfo info(entry.Key());
         EXPECT_TRUE(info.Refresh()) << c.name;
         EXPECT_EQ(info.GetInstalledPath(), c.path) << c.name;
@@ -98,18 +108,33 @@ TEST(AppInfo, InstalledProductFromDisplayIcon) {
     }
 }
 
+// The product's setup program is a 32-bit one: an entry of the same name that
+// only a 64-bit program wrote is someone else's.
+TEST(AppInfo, TheProductsEntryIsTheOneInThe32BitView) {
+    UninstallEntry entry(L"view");
+    entry.Set(HKEY_LOCAL_MACHINE, L"DisplayIcon", Fixture(L"version_3_6_13_246"), kView64);
+    CAppInfo info(entry.Key());
+    ASSERT_TRUE(info.Refresh());
+    EXPECT_TRUE(info.GetInstalledPath().empty());
+
+    entry.Set(HKEY_LOCAL_MACHINE, L"DisplayIcon", Fixture(L"version_3_6_13_246"), kView32);
+    ASSERT_TRUE(info.Refresh());
+    EXPECT_EQ(info.GetInstalledPath(), Fixture(L"version_3_6_13_246"));
+}
+
 TEST(AppInfo, RefreshForgetsAnUninstalledProduct) {
     UninstallEntry entry(L"refresh");
-    entry.Set(HKEY_LOCAL_MACHINE, L"DisplayIcon", Fixture(L"version_3_6_13_246"));
+    entry.Set(HKEY_LOCAL_MACHINE, L"DisplayIcon", Fixture(L"version_3_6_13_246"), kView32);
     CAppInfo info(entry.Key());
     ASSERT_TRUE(info.Refresh());
     ASSERT_FALSE(info.GetInstalledPath().empty());
-    ASSERT_EQ(::RegDeleteTreeW(HKEY_LOCAL_MACHINE, entry.Key().c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, entry.Key().c_str(), kView32, 0), ERROR_SUCCESS);
     EXPECT_TRUE(info.Refresh());
     EXPECT_TRUE(info.GetInstalledPath().empty());
     EXPECT_TRUE(info.GetInstalledVersion().empty());
 }
 
+// Other programs' entries are read from the native view of a 64-bit system.
 TEST(AppInfo, InstallLocationFallsBackToTheIconFolder) {
     struct Value {
         HKEY root;
@@ -142,7 +167,7 @@ TEST(AppInfo, InstallLocationFallsBackToTheIconFolder) {
     for (const Case& c : cases) {
         UninstallEntry entry(L"location");
         for (const Value& v : c.values)
-            entry.Set(v.root, v.name, v.text);
+            entry.Set(v.root, v.name, v.text, kView64);
         EXPECT_EQ(ReadInstallLocation(entry.Name()), c.expected) << c.name;
     }
 }
@@ -150,11 +175,11 @@ TEST(AppInfo, InstallLocationFallsBackToTheIconFolder) {
 TEST(AppInfo, OverlongRegistryValuesStayInsideTheBuffer) {
     UninstallEntry entry(L"long");
     const std::wstring longFolder = L"C:\\" + std::wstring(400, L'x');
-    entry.Set(HKEY_LOCAL_MACHINE, L"InstallLocation", longFolder);
+    entry.Set(HKEY_LOCAL_MACHINE, L"InstallLocation", longFolder, kView64);
     const std::wstring location = ReadInstallLocation(entry.Name());
     EXPECT_LE(location.size(), 259u);
 
-    entry.Set(HKEY_LOCAL_MACHINE, L"DisplayIcon", std::wstring(1500, L'y'));
+    entry.Set(HKEY_LOCAL_MACHINE, L"DisplayIcon", std::wstring(1500, L'y'), kView32);
     CAppInfo info(entry.Key());
     EXPECT_TRUE(info.Refresh());
     EXPECT_TRUE(info.GetInstalledPath().empty());

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to both gateway reply parsers; any failure must be a
-// CorvanError.
+// Feeds arbitrary bytes to the gateway reply parsers; any failure must be a
+// CorvanError, and a banner address that splits has a host and a path.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         ParseServerInfoReply(body);
     } catch (const CorvanError&) {
+    }
+    BannerAddress address;
+    if (SplitBannerAddress(ParseBannerReply(body), address) || SplitBannerAddress(body, address)) {
+        if (address.host.empty() || address.path.empty() || address.path[0] != '/' || address.port == 0) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

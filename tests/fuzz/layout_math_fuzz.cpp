@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IntRect out;
     FitImage(rect, iw, ih, out);
     PlacePicture(rect, iw, ih, (iw & 1) != 0, out);
-    CaptionBox(rect, out.Width(), (ih & 1) != 0);
+    const TextBox caption = CaptionBox(rect, out.Width(), (ih & 1) != 0);
+    AlignInk(caption, in.Take<double>(), in.Take<double>(), in.Take<int32_t>());
     FitAspect(ApplyOutset(rect, in.Take<int32_t>(), in.Take<int32_t>(), scale), in.Take<double>());
     PlaceBar(rect, in.Take<uint32_t>());
     ComputeScaledSize(rect.Width(), rect.Height(), iw, ih, scale);

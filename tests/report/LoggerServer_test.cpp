@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "sys/FileStream.h"
 #include "sys/FileUtil.h"
 #include "sys/TextEncoding.h"
+#include "sys/ZipExtract.h"
 #include "tests/support/ScratchFolder.h"
 
 using ::testing::ElementsAre;
@@ -345,44 +345,13 @@ TEST(QpxLoader, AnExecutableWithoutTheArchiveGivesTheDegradedForm) {
     EXPECT_EQ(logger.GetMid(), "");
 }
 
-void AddZipEntry(zipFile zip, const char* name, const std::string& bytes) {
-    ASSERT_EQ(
-        zipOpenNewFileInZip(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION),
-        ZIP_OK);
-    if (!bytes.empty()) zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-    zipCloseFileInZip(zip);
-}
-
-TEST(QpxLoader, UnpacksOnlyNonEmptyEntriesWithPlainNames) {
-    ScratchFolder scratch;
-    const std::wstring archive = scratch.Path(L"bad.zip");
-    const std::wstring folder = scratch.Path(L"out\\");
-    ASSERT_TRUE(CreateDirectoryPath(folder));
-    zipFile zip = zipOpen64(WideToAnsi(archive).c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    AddZipEntry(zip, "kept.dll", "bytes");
-    AddZipEntry(zip, "empty.dll", "");
-    AddZipEntry(zip, "..\\escaped.dll", "bytes");
-    AddZipEntry(zip, "../escaped2.dll", "bytes");
-    AddZipEntry(zip, "sub/inner.dll", "bytes");
-    zipClose(zip, nullptr);
-
-    ASSERT_TRUE(UnpackArchive(archive, folder));
-    EXPECT_EQ(QueryFileSize(folder + L"kept.dll"), 5u);
-    EXPECT_FALSE(FileExists(folder + L"empty.dll"));
-    EXPECT_FALSE(FileExists(scratch.Path(L"escaped.dll")));
-    EXPECT_FALSE(FileExists(scratch.Path(L"escaped2.dll")));
-    EXPECT_FALSE(DirectoryExists(folder + L"sub"));
-}
-
 TEST(QpxLoader, UnpacksTheBuiltArchiveReplacingOldFilesAndLoadsTheSdk) {
     ScratchFolder scratch;
     const std::wstring folder = scratch.Folder();
     CFileStream(CorvanFileCreate(folder + L"Qpx.dll")).Write("stale", 5);
-    ASSERT_TRUE(UnpackArchive(BuildTreePath("/qpx/Qpx.zip"), folder));
+    ASSERT_EQ(ExtractZipArchive(BuildTreePath("/qpx/Qpx.zip"), folder, ZipExtractMode::kWhatCanBeWritten), 0);
     EXPECT_GT(QueryFileSize(folder + L"Qpx.dll"), 5u);
     EXPECT_GT(QueryFileSize(folder + L"TolmarUID.dll"), 0u);
-    EXPECT_FALSE(UnpackArchive(folder + L"missing.zip", folder));
 
     HMODULE sdk = ::LoadLibraryW((folder + L"Qpx.dll").c_str());
     ASSERT_NE(sdk, nullptr);

@@ -105,3 +105,50 @@ TEST(ServerInfoReply, OtherShapesGiveAnEmptyRecordAndBadTypesFail) {
     EXPECT_EQ(FailureOf(R"({"code":1,"data":{}})", true), "unexpected member type");
     EXPECT_EQ(FailureOf(R"({"code":"server.success","data":{"tolmarOcpc":"yes"}})", true), "unexpected member type");
 }
+
+TEST(BannerReply, OnlyASuccessfulReplyNamesTheAnimation) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"code":"server.success","data":{"ProductsShow":{"gif_url":"http://cdn/b.gif"}}})", "http://cdn/b.gif"},
+        {R"({"code":"server.fail","data":{"ProductsShow":{"gif_url":"http://cdn/b.gif"}}})", ""},
+        {R"({"code":"server.success ","data":{"ProductsShow":{"gif_url":"http://cdn/b.gif"}}})", ""},
+        {R"({"code":"server.success","data":{"ProductsShow":{"gif_url":7}}})", ""},
+        {R"({"code":"server.success","data":{"ProductsShow":{}}})", ""},
+        {R"({"code":"server.success","data":[1]})", ""},
+        {R"({"code":"server.success"})", ""},
+        {R"([])", ""},
+        {"not json", ""},
+        {"", ""},
+    };
+    for (const auto& [body, url] : cases)
+        EXPECT_EQ(ParseBannerReply(body), url) << body;
+    EXPECT_EQ(BuildBannerPath(), "/applicationService/app/installerConfig?appId=81974195");
+}
+
+TEST(BannerAddress, HostPortAndEveryPathSegment) {
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* host;
+        uint16_t port;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"http://cdn.example/banner.gif", true, "cdn.example", 80, "/banner.gif"},
+        {"https://127.0.0.3:18080/a/b/banner.gif", true, "127.0.0.3", 18080, "/a/b/banner.gif"},
+        {"http:///cdn//a///b.gif", true, "cdn", 80, "/a/b.gif"},
+        {"http://cdn/", false, "", 0, ""},
+        {"cdn/b.gif", false, "", 0, ""},
+        {"http://cdn:1:2/b.gif", false, "", 0, ""},
+        {"http://cdn:0/b.gif", false, "", 0, ""},
+        {"http://cdn:65536/b.gif", false, "", 0, ""},
+        {"http://cdn:port/b.gif", false, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        BannerAddress address;
+        ASSERT_EQ(SplitBannerAddress(c.url, address), c.ok) << c.url;
+        if (!c.ok) continue;
+        EXPECT_EQ(address.host, c.host) << c.url;
+        EXPECT_EQ(address.port, c.port) << c.url;
+        EXPECT_EQ(address.path, c.path) << c.url;
+    }
+}

@@ -1,9 +1,11 @@
 #include "sys/Folders.h"
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
 
 #include "sys/FileStream.h"
 #include "sys/FileUtil.h"
+#include "sys/Win32Handle.h"
 
 namespace {
 
@@ -50,6 +52,55 @@ TEST(Folders, TempCacheFolderLivesAsLongAsItsOwner) {
     }
     EXPECT_TRUE(GetTempCacheFolder().empty());
     EXPECT_FALSE(DirectoryExists(folder));
+}
+
+bool RunsUnderWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The folder lies at a volume's root, where every authenticated user may
+// change what is created below, and the elevated installer loads a DLL from
+// it. Its access list, as the system reports it, grants nothing to anyone
+// but SYSTEM, the administrators and its owner, and inherits nothing from the
+// root. Wine keeps no access lists, only Unix permissions: it reports the
+// grants these leave (without the folder's own list they include read access
+// for everyone) but never the protection.
+TEST(Folders, TempCacheFolderGrantsNothingToOrdinaryUsers) {
+    TempCacheFolderLifetime lifetime;
+    const std::wstring folder = GetTempCacheFolder();
+    ASSERT_FALSE(folder.empty());
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(
+        ::GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                &owner, nullptr, &dacl, nullptr, &descriptor),
+        static_cast<DWORD>(ERROR_SUCCESS));
+    const LocalMemory ownedDescriptor(descriptor);
+    ASSERT_NE(dacl, nullptr) << "a null list lets everyone in";
+
+    bool systemHasFullControl = false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(::GetAce(dacl, i, &ace));
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+        ASSERT_EQ(header->AceType, ACCESS_ALLOWED_ACE_TYPE);
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        const bool isSystem = ::IsWellKnownSid(sid, WinLocalSystemSid) != FALSE;
+        EXPECT_TRUE(isSystem || ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || ::EqualSid(sid, owner))
+            << "ACE " << i << " grants 0x" << std::hex << allowed->Mask << " to someone else";
+        EXPECT_EQ(header->AceFlags & INHERITED_ACE, 0) << "ACE " << i << " comes from the root";
+        if (isSystem && (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS) systemHasFullControl = true;
+    }
+    EXPECT_TRUE(systemHasFullControl);
+    if (RunsUnderWine()) return;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(::GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_NE(control & SE_DACL_PROTECTED, 0);
 }
 
 TEST(Folders, TwoLifetimesInOneSecondNeverShareAFolder) {

@@ -3,13 +3,13 @@
 // whole surface saved under the build tree.
 #include <gtest/gtest.h>
 
-#include "ui/PkgMessages.h"
 #include "sys/CorvanError.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/ui/TestView.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/DibCanvas.h"
 #include "ui/DrawPrimitives.h"
+#include "ui/PkgMessages.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ public:
     CTestWindow(uint32_t width, uint32_t height) : IBaseWindow(L"TarvelUiTestWindow", width, height, nullptr) {}
     ~CTestWindow() override {
         view.reset();
-        ::DestroyWindow(hwnd);
+        ::DestroyWindow(Hwnd());
     }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_ERASEBKGND) return 1;
         if (view) return view->HandleMessage(message, wParam, lParam);
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+        return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
     }
     std::unique_ptr<CTestView> view;
 };
@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         skin_ = new CResourceManager(&logger_, cache_.Folder());
         window_ = std::make_unique<CTestWindow>(600, 400);
-        window_->view = std::make_unique<CTestView>(window_->hwnd, skin_, false);
+        window_->view = std::make_unique<CTestView>(window_->Hwnd(), skin_, false);
         view().Build();
     }
     void TearDown() override {
@@ -47,18 +47,13 @@ protected:
     }
     CTestView& view() { return *window_->view; }
     void ShowAndSettle() {
-        ::ShowWindow(window_->hwnd, SW_SHOWNORMAL);
-        ::UpdateWindow(window_->hwnd);
+        ::ShowWindow(window_->Hwnd(), SW_SHOWNORMAL);
+        ::UpdateWindow(window_->Hwnd());
         uitest::PumpMessages();
         view().paints = 0;
     }
-    LRESULT Send(UINT message, LPARAM lParam) { return ::SendMessageW(window_->hwnd, message, 0, lParam); }
-    int32_t IndexOf(const IBaseResource* widget) {
-        for (size_t i = 0; i < view().widgets.size(); ++i) {
-            if (view().widgets[i].get() == widget) return static_cast<int32_t>(i);
-        }
-        return -1;
-    }
+    LRESULT Send(UINT message, LPARAM lParam) { return ::SendMessageW(window_->Hwnd(), message, 0, lParam); }
+    int32_t IndexOf(const IBaseResource* widget) { return view().IndexOf(widget); }
 
     ScratchFolder cache_;
     RecordingLogger logger_;
@@ -89,7 +84,7 @@ TEST_F(ViewTest, FindByIdReturnsTheEarliestCarrier) {
     EXPECT_EQ(v.FindById(CEditResource::kId), v.edit);
     EXPECT_EQ(v.FindById(12345), nullptr);
 
-    CTestView empty(window_->hwnd, nullptr, false);
+    CTestView empty(window_->Hwnd(), nullptr, false);
     EXPECT_EQ(empty.FindById(uitest::kRootId), nullptr);
     EXPECT_EQ(empty.HitTest(MAKELPARAM(10, 10)), 0);
 }
@@ -124,7 +119,7 @@ TEST_F(ViewTest, PressAndReleaseOnAButtonClickThroughTheQueue) {
     // Deferred: nothing has run before the queue is pumped.
     EXPECT_TRUE(v.clickedIds.empty());
     MSG msg;
-    ASSERT_TRUE(::PeekMessageW(&msg, window_->hwnd, WM_PKG_CLICK, WM_PKG_CLICK, PM_NOREMOVE));
+    ASSERT_TRUE(::PeekMessageW(&msg, window_->Hwnd(), WM_PKG_CLICK, WM_PKG_CLICK, PM_NOREMOVE));
     EXPECT_EQ(static_cast<int32_t>(msg.wParam), IndexOf(v.install));
     EXPECT_EQ(msg.lParam, CentreOf(*v.install));
     uitest::PumpMessages();
@@ -158,7 +153,7 @@ TEST_F(ViewTest, EditBoxIsASubclassedNativeControlPlacedLikeAWidget) {
     CEditResource& edit = *view().edit;
     const HWND control = edit.Control();
     ASSERT_TRUE(::IsWindow(control));
-    EXPECT_EQ(::GetParent(control), window_->hwnd);
+    EXPECT_EQ(::GetParent(control), window_->Hwnd());
     EXPECT_EQ(::GetDlgCtrlID(control), CEditResource::kId);
     EXPECT_EQ(::GetPropW(control, L"EditClassPtr"), &edit);
     const auto classProc = ::GetClassLongPtrW(control, GCLP_WNDPROC);
@@ -169,7 +164,7 @@ TEST_F(ViewTest, EditBoxIsASubclassedNativeControlPlacedLikeAWidget) {
 
     RECT placed{};
     ::GetWindowRect(control, &placed);
-    ::MapWindowPoints(nullptr, window_->hwnd, reinterpret_cast<POINT*>(&placed), 2);
+    ::MapWindowPoints(nullptr, window_->Hwnd(), reinterpret_cast<POINT*>(&placed), 2);
     EXPECT_EQ((IntRect{placed.left, placed.top, placed.right, placed.bottom}), edit.rect);
 
     edit.visible = false;
@@ -192,25 +187,28 @@ TEST(EditBox, WithoutAParentWindowConstructionFails) {
 }
 
 TEST_F(ViewTest, ActivateMessageShowsTheWindowOnTop) {
-    ASSERT_FALSE(::IsWindowVisible(window_->hwnd));
+    ASSERT_FALSE(::IsWindowVisible(window_->Hwnd()));
     EXPECT_EQ(Send(WM_PKG_ACTIVATE, 0), 0);
-    EXPECT_TRUE(::IsWindowVisible(window_->hwnd));
-    EXPECT_NE(::GetWindowLongW(window_->hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_TRUE(::IsWindowVisible(window_->Hwnd()));
+    EXPECT_NE(::GetWindowLongW(window_->Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 }
 
 // The acceptance picture: every widget type in one window, saved as
-// <build>/artifacts/ui-test-view.png and checked at a few sampled pixels.
+// <build>/artifacts/ui-test-view.png (-144dpi.png at 144 dpi) and checked at a
+// few sampled pixels.
 TEST_F(ViewTest, TestViewRendersOnScreen) {
     ShowAndSettle();
     CTestView& v = view();
-    ::RedrawWindow(window_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::RedrawWindow(window_->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     uitest::PumpMessages();
     ASSERT_GE(v.paints, 1);
 
-    CDibCanvas shot(nullptr, 600, 400);
-    ASSERT_TRUE(shot.CopyFromWindow(window_->hwnd));
-    CreateDirectoryPath(uitest::BuildTreePath("/artifacts"));
-    EXPECT_TRUE(shot.SavePng(uitest::BuildTreePath("/artifacts/ui-test-view.png")));
+    // The window's size on this display: 600 x 400 at 96 dpi, more above.
+    RECT client{};
+    ::GetClientRect(window_->Hwnd(), &client);
+    CDibCanvas shot(nullptr, client.right, client.bottom);
+    ASSERT_TRUE(shot.CopyFromWindow(window_->Hwnd()));
+    EXPECT_TRUE(shot.SavePng(uitest::ArtifactPng("ui-test-view")));
 
     const IntRect install = v.install->rect;
     EXPECT_TRUE(Near(shot.Pixel(install.left + 12, install.top + 4), 0xFF00CB87))
@@ -223,7 +221,7 @@ TEST_F(ViewTest, TestViewRendersOnScreen) {
     const IntRect edit = v.edit->rect;
     EXPECT_TRUE(Near(shot.Pixel(edit.right - 30, (edit.top + edit.bottom) / 2), 0xFFFFFFFF, 16));
     // The light background picture fills the corner below the buttons.
-    const uint32_t corner = shot.Pixel(300, 396);
+    const uint32_t corner = shot.Pixel(client.right / 2, client.bottom - 4);
     EXPECT_GT(uitest::Channel(corner, 8), 240) << Hex(corner);
     // The title was drawn: some dark pixels in its rectangle.
     int dark = 0;
@@ -242,7 +240,7 @@ protected:
 // A dialog body: a rounded card that leaves the window's corners uncovered.
 TEST_F(LayeredTest, DialogGainsLayeredStyleAndLeavesUncoveredPixelsTransparent) {
     CDialogWindow dialog(L"TarvelUiTestDialog", nullptr);
-    auto view = std::make_unique<CTestView>(dialog.hwnd, nullptr, true);
+    auto view = std::make_unique<CTestView>(dialog.Hwnd(), nullptr, true);
     WidgetStyleSet card;
     card[kStateNormal].fillColor = 0xFFFFFFFF;
     card[kStateNormal].cornerRadius = 12;
@@ -251,24 +249,23 @@ TEST_F(LayeredTest, DialogGainsLayeredStyleAndLeavesUncoveredPixelsTransparent) 
     CTestView* raw = view.get();
     dialog.view = std::move(view);
 
-    EXPECT_EQ(::GetWindowLongW(dialog.hwnd, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(::GetWindowLongW(dialog.Hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     // On screen, the uncovered corners show the window below it.
     RECT r{};
-    ::GetWindowRect(dialog.hwnd, &r);
+    ::GetWindowRect(dialog.Hwnd(), &r);
     WindowHandle below(::CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, r.left, r.top, 400, 200, nullptr,
                                          nullptr, nullptr, nullptr));
     ::UpdateWindow(below.Get());
-    ::ShowWindow(dialog.hwnd, SW_SHOWNORMAL);
-    ::UpdateWindow(dialog.hwnd);
+    ::ShowWindow(dialog.Hwnd(), SW_SHOWNORMAL);
+    ::UpdateWindow(dialog.Hwnd());
     uitest::PumpMessages();
     EXPECT_GE(raw->paints, 1);
-    EXPECT_NE(::GetWindowLongW(dialog.hwnd, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_NE(::GetWindowLongW(dialog.Hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
 
     CDibCanvas screen(nullptr, 400, 200);
     WindowDc desktop(nullptr);
     ::BitBlt(screen.Dc(), 0, 0, 400, 200, desktop.Get(), r.left, r.top, SRCCOPY);
-    CreateDirectoryPath(uitest::BuildTreePath("/artifacts"));
-    screen.SavePng(uitest::BuildTreePath("/artifacts/ui-layered-dialog.png"));
+    screen.SavePng(uitest::ArtifactPng("ui-layered-dialog"));
     const uint32_t centre = screen.Pixel(200, 100) & 0xFFFFFF;
     const uint32_t corner = screen.Pixel(2, 2) & 0xFFFFFF;
     EXPECT_EQ(centre, 0xFFFFFFu) << Hex(centre);
@@ -283,7 +280,7 @@ TEST_F(LayeredTest, DialogGainsLayeredStyleAndLeavesUncoveredPixelsTransparent) 
     EXPECT_EQ(canvas.Pixel(395, 100), 0u);
     EXPECT_TRUE(Near(canvas.Pixel(200, 100), 0xFFFFFFFF)) << Hex(canvas.Pixel(200, 100));
     dialog.view.reset();
-    ::DestroyWindow(dialog.hwnd);
+    ::DestroyWindow(dialog.Hwnd());
 }
 
 }  // namespace

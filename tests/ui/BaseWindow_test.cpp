@@ -1,8 +1,12 @@
-// The window base under Wine (96 dpi, landscape work area): creation size and
-// place, the scale it publishes, class registration, styles and routing.
+// The window base under Wine (landscape work area): creation size and place,
+// the scale it publishes, class registration, styles and routing. The suite
+// runs at the prefix's 96 dpi and again at 120 and 144 dpi (tools/test/at-dpi),
+// which names the DPI it set in TARVEL_TEST_DPI.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "sys/CorvanError.h"
@@ -16,10 +20,10 @@ class CProbeWindow : public IBaseWindow {
 public:
     CProbeWindow(const wchar_t* name, uint32_t width, uint32_t height, HWND parent)
         : IBaseWindow(name, width, height, parent) {}
-    ~CProbeWindow() override { ::DestroyWindow(hwnd); }
+    ~CProbeWindow() override { ::DestroyWindow(Hwnd()); }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         seen.push_back(message);
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+        return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
     }
     std::vector<UINT> seen;
 };
@@ -30,6 +34,14 @@ RECT WorkArea() {
     return area;
 }
 
+int32_t ScreenDpi() {
+    WindowDc screen(nullptr);
+    return ::GetDeviceCaps(screen.Get(), LOGPIXELSX);
+}
+
+// A design length on this display: windows never shrink below design size.
+int32_t Scaled(int32_t design) { return static_cast<int32_t>(std::lround(design * std::max(ScreenDpi() / 96.0, 1.0))); }
+
 RECT Bounds(HWND window) {
     RECT r{};
     ::GetWindowRect(window, &r);
@@ -39,30 +51,36 @@ RECT Bounds(HWND window) {
 // The display scale is process state: each test starts from a fresh process's.
 class WindowTest : public ::testing::Test {
 protected:
-    WindowTest() { SetDisplayScale(1.0, 1.0); }
-    ~WindowTest() override { SetDisplayScale(1.0, 1.0); }
+    WindowTest() { SetUiScale(1.0); }
+    ~WindowTest() override { SetUiScale(1.0); }
 };
 
+// The run's DPI is the one its harness set: a prefix change that Wine ignored
+// would otherwise pass as a 96-dpi run.
+TEST_F(WindowTest, DisplayRunsAtTheDpiTheHarnessSet) {
+    const char* asked = std::getenv("TARVEL_TEST_DPI");
+    const int32_t dpi = ScreenDpi();
+    EXPECT_EQ(dpi, asked != nullptr ? std::atoi(asked) : 96);
+    EXPECT_DOUBLE_EQ(DisplayDpiFactor(), dpi / 96.0);
+}
+
 TEST_F(WindowTest, CreatedHiddenAtDesignSizeCentredOnTheWorkArea) {
-    WindowDc screen(nullptr);
-    ASSERT_DOUBLE_EQ(IBaseWindow::GetSystemDpiFactor(screen.Get()), 1.0);  // Wine's default 96 dpi
-    SetDisplayScale(3.0, 3.0);
+    SetUiScale(3.0);
     CProbeWindow window(L"TarvelProbeMain", 600, 400, nullptr);
-    ASSERT_NE(window.hwnd, nullptr);
-    EXPECT_FALSE(::IsWindowVisible(window.hwnd));
-    EXPECT_DOUBLE_EQ(CurrentUiScale(), 1.0);
-    EXPECT_DOUBLE_EQ(CurrentDpiFactor(), 1.0);
-    const RECT r = Bounds(window.hwnd);
+    ASSERT_NE(window.Hwnd(), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(window.Hwnd()));
+    EXPECT_DOUBLE_EQ(CurrentUiScale(), Scaled(400) / 400.0);
+    const RECT r = Bounds(window.Hwnd());
     const RECT area = WorkArea();
-    EXPECT_EQ(r.right - r.left, 600);
-    EXPECT_EQ(r.bottom - r.top, 400);
-    EXPECT_EQ(r.left, area.right / 2 - 300);
-    EXPECT_EQ(r.top, area.bottom / 2 - 200);
-    EXPECT_EQ(window.workArea.right, area.right);
-    EXPECT_EQ(::GetWindowLongW(window.hwnd, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_POPUP), WS_POPUP);
-    EXPECT_NE(::GetWindowLongW(window.hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    EXPECT_EQ(r.right - r.left, Scaled(600));
+    EXPECT_EQ(r.bottom - r.top, Scaled(400));
+    EXPECT_EQ(r.left, area.right / 2 - Scaled(300));
+    EXPECT_EQ(r.top, area.bottom / 2 - Scaled(200));
+    EXPECT_EQ(window.WorkArea().right, area.right);
+    EXPECT_EQ(::GetWindowLongW(window.Hwnd(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_POPUP), WS_POPUP);
+    EXPECT_NE(::GetWindowLongW(window.Hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
     wchar_t title[16] = {};
-    ::GetWindowTextW(window.hwnd, title, 16);
+    ::GetWindowTextW(window.Hwnd(), title, 16);
     EXPECT_STREQ(title, L"Tarvel");
 }
 
@@ -71,38 +89,38 @@ TEST_F(WindowTest, CreationMessagesGoToTheDefaultProcedureThenToTheObject) {
     for (UINT early : {WM_NCCREATE, WM_CREATE}) {
         EXPECT_EQ(std::count(window.seen.begin(), window.seen.end(), early), 0) << early;
     }
-    ::SendMessageW(window.hwnd, WM_NULL, 0, 0);
+    ::SendMessageW(window.Hwnd(), WM_NULL, 0, 0);
     ASSERT_FALSE(window.seen.empty());
     EXPECT_EQ(window.seen.back(), static_cast<UINT>(WM_NULL));
 }
 
 TEST_F(WindowTest, DialogsAreToolWindowsAndShareTheirClass) {
     CProbeWindow main(L"TarvelProbeMain", 600, 400, nullptr);
-    CProbeWindow first(L"TarvelProbeDialog", 400, 200, main.hwnd);
-    CProbeWindow second(L"TarvelProbeDialog", 400, 200, main.hwnd);
+    CProbeWindow first(L"TarvelProbeDialog", 400, 200, main.Hwnd());
+    CProbeWindow second(L"TarvelProbeDialog", 400, 200, main.Hwnd());
     for (const CProbeWindow* dialog : {&first, &second}) {
-        ASSERT_NE(dialog->hwnd, nullptr);
-        EXPECT_NE(::GetWindowLongW(dialog->hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
-        EXPECT_EQ(::GetWindow(dialog->hwnd, GW_OWNER), main.hwnd);
-        const RECT r = Bounds(dialog->hwnd);
-        EXPECT_EQ(r.right - r.left, 400);
+        ASSERT_NE(dialog->Hwnd(), nullptr);
+        EXPECT_NE(::GetWindowLongW(dialog->Hwnd(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+        EXPECT_EQ(::GetWindow(dialog->Hwnd(), GW_OWNER), main.Hwnd());
+        const RECT r = Bounds(dialog->Hwnd());
+        EXPECT_EQ(r.right - r.left, Scaled(400));
     }
 }
 
 TEST_F(WindowTest, ResizeAndCenterFollowsTheNewDesignSize) {
     CProbeWindow window(L"TarvelProbeMain", 600, 400, nullptr);
     ASSERT_TRUE(window.ResizeAndCenter(400, 200));
-    const RECT r = Bounds(window.hwnd);
+    const RECT r = Bounds(window.Hwnd());
     const RECT area = WorkArea();
-    EXPECT_EQ(r.right - r.left, 400);
-    EXPECT_EQ(r.bottom - r.top, 200);
-    EXPECT_EQ(r.left, area.right / 2 - 200);
-    EXPECT_EQ(r.top, area.bottom / 2 - 100);
+    EXPECT_EQ(r.right - r.left, Scaled(400));
+    EXPECT_EQ(r.bottom - r.top, Scaled(200));
+    EXPECT_EQ(r.left, area.right / 2 - Scaled(200));
+    EXPECT_EQ(r.top, area.bottom / 2 - Scaled(100));
 
-    ::DestroyWindow(window.hwnd);
+    ::DestroyWindow(window.Hwnd());
     EXPECT_FALSE(window.ResizeAndCenter(600, 400));
-    EXPECT_EQ(window.designWidth, 600u);
-    EXPECT_EQ(window.designHeight, 400u);
+    EXPECT_EQ(window.DesignWidth(), 600u);
+    EXPECT_EQ(window.DesignHeight(), 400u);
 }
 
 TEST_F(WindowTest, FailedCreationThrowsItsText) {

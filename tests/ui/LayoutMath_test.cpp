@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "ui/WidgetStyle.h"
+
 namespace {
 
 using Slots = std::vector<IntRect>;
@@ -119,6 +121,29 @@ TEST(LayoutMath, IconSitsAgainstItsEdgeAndCaptionTakesTheRest) {
     const TextBox plain = CaptionBox({5, 6, 50, 26}, 0, false);
     EXPECT_DOUBLE_EQ(plain.x, 5);
     EXPECT_DOUBLE_EQ(plain.width, 45);
+}
+
+TEST(LayoutMath, InkMovesToTheAskedLine) {
+    struct Case {
+        const char* what;
+        int32_t vAlign;
+        double inkTop, inkHeight;
+        double shift;
+    };
+    // A box 40 pixels high from y = 10; ink 12 pixels high found at y = 14.
+    const Case cases[] = {
+        {"centre: ink middle on the box middle", kAlignCentre, 14, 12, 30 - 20},
+        {"far: ink bottom on the box bottom", kAlignFar, 14, 12, 50 - 26},
+        {"near keeps the layout's top", kAlignNear, 14, 12, 0},
+        {"an unknown alignment keeps it too", 7, 14, 12, 0},
+        {"no ink", kAlignCentre, 0, 0, 0},
+        {"ink taller than the box overflows evenly", kAlignCentre, 10, 60, -10},
+        {"not a number", kAlignCentre, std::numeric_limits<double>::quiet_NaN(), 12, 0},
+    };
+    const TextBox box{5, 10, 100, 40};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(AlignInk(box, c.inkTop, c.inkHeight, c.vAlign), c.shift) << c.what;
+    }
 }
 
 TEST(LayoutMath, ProgressBarWidth) {

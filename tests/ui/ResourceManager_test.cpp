@@ -160,6 +160,57 @@ TEST_F(SkinTest, LeftOverArchiveIsExtracted) {
     EXPECT_EQ(Errors(), std::vector<std::string>{value::kResourceMissing});
 }
 
+// No source left: the folder is empty, no archive was left, and a folder in
+// the archive's place keeps the resource from being written out.
+TEST_F(SkinTest, NoSourceReportsTheFailureAndThrows) {
+    ASSERT_TRUE(CreateDirectoryPath(cache_.Path(L"Resource.zip\\")));
+    try {
+        Make();
+        FAIL() << "constructed";
+    } catch (const CorvanError& e) {
+        EXPECT_STREQ(e.what(), "load resource error");
+    }
+    const auto status = uitest::Named(logger_, event::kResourceStatus);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].texts.at(prop::kResourceStatus), value::kResourceCreateFailed);
+    EXPECT_EQ(Errors(), std::vector<std::string>{value::kResourceUnpackFailed});
+}
+
+// The process's current folder for one scope.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& folder) {
+        wchar_t saved[MAX_PATH] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, saved);
+        saved_ = saved;
+        ::SetCurrentDirectoryW(folder.c_str());
+    }
+    ~CurrentFolder() { ::SetCurrentDirectoryW(saved_.c_str()); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::wstring saved_;
+};
+
+// A cache folder that could not be made leaves an empty path: the manager
+// says so and works in the current folder. It gets that far only where the
+// current folder already holds an "images" folder: the folder helper makes
+// no relative folder, and the manager then fails with "make dir failed".
+TEST_F(SkinTest, EmptyCachePathIsReportedAndTheCurrentFolderServes) {
+    ASSERT_TRUE(CreateDirectoryPath(Images()));
+    CurrentFolder inScratch(cache_.Folder());
+    Manager skin(new CResourceManager(&logger_, L""));
+    EXPECT_EQ(Errors(),
+              (std::vector<std::string>{value::kResourceMissing, value::kResourceMissing, value::kCachePathFailed}));
+    EXPECT_EQ(uitest::Named(logger_, event::kResourceStatus).at(0).texts.at(prop::kResourceStatus),
+              value::kResourceCreated);
+    EXPECT_TRUE(FileExists(cache_.Path(L"Resource.zip")));
+    EXPECT_TRUE(FileExists(Images() + L"logo.png"));
+    ASSERT_EQ(skin->Entries().size(), 15u);
+    EXPECT_GT(skin->GetImage(L"logo.png")->Width(), 0u);
+}
+
 TEST_F(SkinTest, UncreatableImagesFolderFailsConstruction) {
     { CFileStream blocker(CorvanFileCreate(cache_.Path(L"file"))); }
     try {

@@ -39,6 +39,9 @@ class CTestView : public IBaseView {
 public:
     CTestView(HWND window, IResourceMgr* skin, bool layered) : IBaseView(window, skin), layered_(layered) {}
 
+    // Tests build surfaces of their own too.
+    using IBaseView::AddWidget;
+
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PAINT) {
             ++paints;
@@ -46,7 +49,7 @@ public:
         }
         LRESULT result = 0;
         if (HandleSharedMessage(message, wParam, lParam, result)) return result;
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+        return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
     }
 
     int paints = 0;
@@ -110,7 +113,7 @@ public:
             s.borderColor = 0xFFD5DBD8;
             s.fontSize = 14;
         }
-        edit = AddWidget(std::make_unique<CEditResource>(&editStyle, hwnd));
+        edit = AddWidget(std::make_unique<CEditResource>(&editStyle, Hwnd()));
         edit->outsetY = -1;
 
         WidgetStyleSet agreeStyle = CCheckboxResource::DefaultStyles();
@@ -169,16 +172,18 @@ public:
         root->AddChild(AddWidget(std::make_unique<CSpacerResource>()), 20);
 
         RECT client{};
-        ::GetClientRect(hwnd, &client);
+        ::GetClientRect(Hwnd(), &client);
         root->SetRect(client.left, client.top, client.right, client.bottom);
     }
 
 protected:
     void StartWindowMove() override { ++moves; }
-    void OnClick(int32_t index, LPARAM) override { clickedIds.push_back(widgets[static_cast<size_t>(index)]->id); }
+    void OnClick(int32_t index, LPARAM) override { clickedIds.push_back(WidgetAt(index)->id); }
 
 private:
-    CSkinImage* Picture(const wchar_t* name) { return resourceMgr != nullptr ? resourceMgr->GetImage(name) : nullptr; }
+    CSkinImage* Picture(const wchar_t* name) {
+        return ResourceMgr() != nullptr ? ResourceMgr()->GetImage(name) : nullptr;
+    }
 
     bool layered_;
 };

@@ -1,6 +1,7 @@
 // Shared by the UI tests: GDI+ for the test's lifetime, colour checks on
-// sampled pixels, paths into the build tree, the skin the build drew, a
-// message pump, and the events a recording logger was given by name.
+// sampled pixels, paths into the build tree and its artifacts, the skin the
+// build drew, a message pump, and the events a recording logger was given by
+// name.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "sys/FileUtil.h"
 #include "sys/TextEncoding.h"
+#include "sys/Win32Handle.h"
 #include "tests/support/RecordingLogger.h"
 #include "ui/GdiplusObjects.h"
 #include "ui/SkinImage.h"
@@ -46,6 +49,16 @@ inline std::wstring BuildTreePath(const std::string& relative) {
         if (c == '/') c = '\\';
     }
     return L"R:" + Utf8ToWide(path);
+}
+
+// <build>/artifacts/<stem>.png, the folder made; runs at another DPI than 96
+// (tools/test/at-dpi) carry theirs in the name.
+inline std::wstring ArtifactPng(const std::string& stem) {
+    CreateDirectoryPath(BuildTreePath("/artifacts"));
+    WindowDc screen(nullptr);
+    const int dpi = ::GetDeviceCaps(screen.Get(), LOGPIXELSX);
+    const std::string suffix = dpi == 96 ? "" : "-" + std::to_string(dpi) + "dpi";
+    return BuildTreePath("/artifacts/" + stem + suffix + ".png");
 }
 
 // A picture of the skin the build drew, decoded directly.

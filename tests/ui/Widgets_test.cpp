@@ -12,6 +12,7 @@
 #include "ui/ProgressResource.h"
 #include "ui/SpacerResource.h"
 #include "ui/TextResource.h"
+#include "ui/UiScale.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr uint32_t kBlue = 0xFF0000FF;
 
 class Widgets : public uitest::GdiplusTest {
 protected:
+    ~Widgets() override { SetUiScale(1.0); }
+
     CDibCanvas canvas_{nullptr, 200, 120};
 
     WidgetStyleSet Styles(uint32_t fill, int32_t radius = 0, int32_t borderWidth = 0, uint32_t border = kBlue) {
@@ -217,6 +220,59 @@ TEST_F(Widgets, TextDrawsOpaqueGlyphsOnATransparentCanvas) {
                 inked += Near(canvas.Pixel(x, y), kBlue, 16) ? 1 : 0;
         }
         EXPECT_GT(inked, 100) << "underline " << underline;
+    }
+}
+
+// The first and last rows inside rect holding ink near colour, or false.
+bool InkRows(const CDibCanvas& canvas, const IntRect& rect, uint32_t colour, int32_t& top, int32_t& bottom) {
+    top = bottom = -1;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+            if (!Near(canvas.Pixel(x, y), colour, 96)) continue;
+            if (top < 0) top = y;
+            bottom = y;
+            break;
+        }
+    }
+    return top >= 0;
+}
+
+// Wine lays glyph paths out from the top whatever the format asks: the
+// caption's ink is centred from its own bounds, on every system alike.
+TEST_F(Widgets, CaptionInkIsCentredInItsButton) {
+    struct Case {
+        const wchar_t* caption;
+        uint32_t fontSize;
+        double scale;
+        int32_t height;
+        bool underline;
+    };
+    const Case cases[] = {
+        {L"立即安装", 16, 1.0, 48, false},  // the install button's caption
+        {L"确认", 14, 1.5, 30, false},      // a dialog button at 144 dpi
+        {L"Tarvel", 15, 1.0, 36, false},    // Latin capitals and ascenders
+        {L"xo", 20, 1.25, 60, false},       // x-height only: the ink, not the line, is centred
+        {L"稍后安装", 15, 1.0, 36, true},   // underlined: drawn as text, centred by GDI+ itself
+    };
+    for (const Case& c : cases) {
+        SetUiScale(c.scale);
+        CDibCanvas canvas(nullptr, 240, 100);
+        WidgetStyleSet styles = CButtonResource::DefaultStyles();
+        for (WidgetStyle& s : styles) {
+            s.fontSize = c.fontSize;
+            s.underline = c.underline;
+        }
+        CButtonResource button(3, c.caption, &styles);
+        button.SetRect(10, 20, 230, 20 + c.height);
+        button.Draw(canvas.Dc());
+        // Inside the rounded corners: the fill's edge is no ink.
+        const IntRect inside{button.rect.left + 4, button.rect.top, button.rect.right - 4, button.rect.bottom};
+        int32_t top = 0, bottom = 0;
+        ASSERT_TRUE(InkRows(canvas, inside, 0xFFFFFFFF, top, bottom)) << WideToUtf8(c.caption);
+        const double inkMiddle = (top + bottom + 1) / 2.0;
+        const double buttonMiddle = (button.rect.top + button.rect.bottom) / 2.0;
+        EXPECT_NEAR(inkMiddle, buttonMiddle, c.underline ? 2.0 : 1.0)
+            << WideToUtf8(c.caption) << " ink rows " << top << ".." << bottom;
     }
 }
 
