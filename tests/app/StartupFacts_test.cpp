@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "core/AppInfo.h"
+#include "core/PackageName.h"
 #include "sys/FileUtil.h"
 #include "sys/Folders.h"
 #include "sys/TextEncoding.h"
@@ -30,6 +32,19 @@ std::wstring OwnPath() {
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     return self;
+}
+
+// The welcome query that would carry the channel is often stopped before it
+// is sent, since a run without a main window ends at once.
+TEST(StartupFacts, OwnVersionOverridesTheChannelOfTheName) {
+    CAppInfo info;
+    const std::wstring version = info.GetProductVersion(ChannelInstaller());
+    ASSERT_EQ(version, L"3.97.1.2");
+    const std::string name = PackageNameFromPath(WideToUtf8(ChannelInstaller()));
+    EXPECT_EQ(ChannelFromPackageName(name), "abc");
+    EXPECT_EQ(ChannelFromVersion(WideToUtf8(version), ChannelFromPackageName(name)), "vive3600");
+    // The ordinary build's version leaves the channel of the name.
+    EXPECT_EQ(ChannelFromVersion(WideToUtf8(info.GetProductVersion(InstallerPath())), "abc"), "abc");
 }
 
 TEST(StartupFacts, BeginTimeAndLauncherReachAnExistingDataFolder) {

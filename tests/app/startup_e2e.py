@@ -61,6 +61,15 @@ def welcome_channels():
     return [e["query"] for e in entries if e.get("role", "").startswith("gateway") and e.get("path") == WELCOME_PATH]
 
 
+def check_welcome_channel(expected, what):
+    """Until the main window exists, a run ends right after it starts its
+    queries and stops them at once: the welcome query may not have been sent
+    yet. One that was sent names the channel (StartupFacts checks the channel
+    the built installer's version resource gives)."""
+    channels = welcome_channels()
+    check(set(channels) <= {"channel=" + expected}, "welcome queries of %s: %r" % (what, channels))
+
+
 def reg(command, *args, view="/reg:32"):
     """A product-key command, by default in the 32-bit view, where a 32-bit
     setup program writes."""
@@ -70,8 +79,7 @@ def reg(command, *args, view="/reg:32"):
 def main():
     cloud("reset")
     values = start_event(CHANNEL_INSTALLER)
-    check(welcome_channels() == ["channel=vive3600"], "welcome queries of %s: %r" % (
-        os.path.basename(CHANNEL_INSTALLER), welcome_channels()))
+    check_welcome_channel("vive3600", os.path.basename(CHANNEL_INSTALLER))
     print("without the uninstall key:", values)
     check(values.get("is_first_install") is True, "is_first_install without the key: %r" % values)
     check(values.get("soft_package_name") == "TarvelSetup_abc", "soft_package_name %r" % values)
@@ -83,7 +91,7 @@ def main():
     ordinary = shutil.copy(ORDINARY_BUILD, os.path.join(folder, "TarvelSetup_abc.exe"))
     cloud("reset")
     start_event(ordinary)
-    check(welcome_channels() == ["channel=abc"], "welcome queries of the ordinary build: %r" % welcome_channels())
+    check_welcome_channel("abc", "the ordinary build")
 
     # A key of the same name that only a 64-bit program wrote is not the product's.
     check(reg("add", "/v", "DisplayIcon", "/d", "C:\\Gone\\Tarvel.exe", view="/reg:64") == 0, "reg add /reg:64")
