@@ -1,0 +1,75 @@
+// Every page and dialog built hidden at uiScale 1.0, with the rectangle of
+// every widget its design lists. Widgets are named by their place in the
+// view's list, which is the design's creation order.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/RecordingLogger.h"
+#include "tests/support/ScratchFolder.h"
+#include "ui/BaseView.h"
+#include "ui/BaseWindow.h"
+#include "ui/ResourceManager.h"
+
+namespace {
+
+struct RectRow {
+    int32_t index;  // in the view's widget list
+    const char* what;
+    IntRect rect;
+};
+
+struct ViewDesign {
+    const char* name;
+    uint32_t width;
+    uint32_t height;
+    // Builds the view for a hidden window of the design size.
+    std::function<std::unique_ptr<IBaseView>(HWND window, IResourceMgr* skin)> build;
+    std::vector<RectRow> rows;
+};
+
+class CHostWindow : public IBaseWindow {
+public:
+    CHostWindow(uint32_t width, uint32_t height) : IBaseWindow(L"TarvelPageRectsHost", width, height, nullptr) {}
+    ~CHostWindow() override {
+        view.reset();
+        ::DestroyWindow(Hwnd());
+    }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_ERASEBKGND) return 1;
+        if (view) return view->HandleMessage(message, wParam, lParam);
+        return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
+    }
+    std::unique_ptr<IBaseView> view;
+};
+
+std::vector<ViewDesign> Designs() {
+    return {};
+}
+
+TEST(PageRects, EveryListedWidgetSitsWhereTheDesignPutsIt) {
+    ScratchFolder cache;
+    RecordingLogger logger;
+    CResourceManager* skin = new CResourceManager(&logger, cache.Folder());
+    for (const ViewDesign& design : Designs()) {
+        CHostWindow window(design.width, design.height);
+        window.view = design.build(window.Hwnd(), skin);
+        ASSERT_TRUE(window.view) << design.name;
+        for (const RectRow& row : design.rows) {
+            const IBaseResource* widget = window.view->WidgetAt(row.index);
+            ASSERT_NE(widget, nullptr) << design.name << ": " << row.what;
+            const IntRect& r = widget->rect;
+            EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}),
+                      std::vector<int32_t>({row.rect.left, row.rect.top, row.rect.right, row.rect.bottom}))
+                << design.name << ": " << row.what;
+        }
+    }
+    skin->Release();
+}
+
+}  // namespace

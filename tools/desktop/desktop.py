@@ -1,0 +1,86 @@
+"""Drives the installer's windows on an X display as a user would: finds a
+window by its title, clicks at points of it, types, presses keys and saves
+screenshots. The end-to-end tests and the demo use it; it needs DISPLAY,
+xdotool and ImageMagick's import.
+
+Under Wine without a window manager a borderless popup sits at exactly the
+screen position Windows gave it, so a widget's rectangle in the window's
+client area plus the window's position is where a user would click.
+"""
+
+import subprocess
+import time
+
+
+class Window:
+    def __init__(self, window_id):
+        self.id = window_id
+
+    def geometry(self):
+        """(x, y, width, height) of the window on the screen."""
+        out = xdotool("getwindowgeometry", "--shell", self.id)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def visible(self):
+        return self.id in xdotool("search", "--onlyvisible", "--name", ".*", check=False).split()
+
+    def click_at(self, x, y, button=1):
+        """A click at (x, y) of the window's client area."""
+        left, top, _, _ = self.geometry()
+        xdotool("mousemove", "--sync", str(left + x), str(top + y))
+        time.sleep(0.05)
+        xdotool("click", str(button))
+
+    def click_rect(self, rect):
+        """A click at the centre of a (left, top, right, bottom) rectangle."""
+        left, top, right, bottom = rect
+        self.click_at((left + right) // 2, (top + bottom) // 2)
+
+    def screenshot(self, path):
+        """The window's pixels as they are on the screen, layered windows included."""
+        left, top, width, height = self.geometry()
+        subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                        "%dx%d+%d+%d" % (width, height, left, top), "+repage", path],
+                       check=True, stdin=subprocess.DEVNULL, timeout=30)
+
+
+def xdotool(*args, check=True):
+    result = subprocess.run(["xdotool", *args], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                            timeout=30)
+    if check and result.returncode != 0:
+        raise RuntimeError("xdotool %s: %s" % (" ".join(args), result.stderr.strip()))
+    return result.stdout
+
+
+def find_window(title, timeout=30, width=None):
+    """The visible window with exactly this title (and width, when given)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split()
+        for window_id in ids:
+            window = Window(window_id)
+            try:
+                if width is None or window.geometry()[2] == width:
+                    return window
+            except (RuntimeError, KeyError):
+                continue
+        time.sleep(0.2)
+    raise TimeoutError("no visible window titled %r within %d s" % (title, timeout))
+
+
+def wait_gone(window, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if not window.visible():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def type_text(text):
+    xdotool("type", "--delay", "20", text)
+
+
+def key(*names):
+    xdotool("key", *names)
