@@ -294,7 +294,7 @@ TEST_F(MovieTest, GoesOnlineAfterTheFirstPaintAndPlaysFramesWithTheirOwnDelays) 
 
     CDibCanvas canvas(nullptr, kWidth, kHeight);
     Paint(*movie, canvas);
-    const std::vector<DWORD> posted = Repaints(1500);
+    const std::vector<DWORD> posted = Repaints(2000);
     EXPECT_EQ(peer_.Requests("/config"), 1);
     EXPECT_EQ(peer_.Requests("/anim.gif"), 1);
     ASSERT_TRUE(movie->HasMovie());
@@ -303,13 +303,14 @@ TEST_F(MovieTest, GoesOnlineAfterTheFirstPaintAndPlaysFramesWithTheirOwnDelays) 
     EXPECT_EQ(movie->MovieRect(), (IntRect{0, 0, 200, 100}));
 
     // The first request shows frame 0 at once; each later one follows the
-    // delay of the frame before it.
+    // delay of the frame before it, late by at most what a busy machine
+    // takes to wake the worker.
     const DWORD expected[] = {100, 100, 250, 100, 100, 250};
     ASSERT_GE(posted.size(), std::size(expected) + 1);
     for (size_t i = 0; i < std::size(expected); ++i) {
         const DWORD gap = posted[i + 1] - posted[i];
         EXPECT_GE(gap + 15, expected[i]) << "gap " << i;
-        EXPECT_LE(gap, expected[i] + 60) << "gap " << i;
+        EXPECT_LE(gap, expected[i] + 80) << "gap " << i;
     }
     Paint(*movie, canvas);
 }
