@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages/FinishedView.h"
+#include "pages/ProgressView.h"
 #include "pages/ReminderView.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
@@ -86,6 +87,28 @@ std::vector<ViewDesign> Designs() {
              {16, "button row", {24, 145, 376, 184}},
              {18, "open button", {213, 150, 288, 179}},
              {20, "install button", {301, 150, 376, 179}},
+         }},
+        {"progress page",
+         600,
+         400,
+         [](HWND window, IResourceMgr* skin) -> std::unique_ptr<IBaseView> {
+             return std::make_unique<CProgressView>(window, skin);
+         },
+         {
+             {0, "root layout", {0, 0, 600, 400}},
+             {1, "background", {0, 0, 600, 400}},
+             {2, "banner area", {0, 0, 600, 300}},
+             {3, "banner", {0, 0, 600, 300}},
+             {4, "button row", {20, 24, 580, 49}},
+             {5, "spacer before the hide button", {20, 24, 487, 49}},
+             {6, "hide button", {487, 24, 580, 49}},
+             {7, "spacer below the button row", {20, 49, 580, 300}},
+             {8, "status area", {0, 300, 600, 400}},
+             {9, "spacer above the status text", {48, 300, 552, 323}},
+             {10, "status text", {48, 323, 552, 346}},
+             {11, "spacer above the bar", {48, 346, 552, 357}},
+             {12, "progress bar", {48, 357, 552, 365}},
+             {13, "spacer below the bar", {48, 365, 552, 376}},
          }},
     };
 }
