@@ -38,6 +38,8 @@ inline constexpr uint32_t kProbePauseMs = 50;
 // this is no package of ours and is not used.
 inline constexpr int64_t kMaxPackageBytes = int64_t{8} << 30;
 
-inline constexpr char kCdnFallbackPath[] = "/application/soft_package/pc/81974195/software/install.exe";
+// Around the application id: the CDN's fixed place of the full installer.
+inline constexpr char kCdnFallbackPathHead[] = "/application/soft_package/pc/";
+inline constexpr char kCdnFallbackPathTail[] = "/software/install.exe";
 
 }  // namespace dl

@@ -4,6 +4,7 @@
 #include "core/AppInfo.h"
 #include "core/CacheConfig.h"
 #include "download/DownloadConstants.h"
+#include "report/AppId.h"
 #include "report/LoggerServer.h"
 #include "server/PkgInfo.h"
 #include "sys/Folders.h"
@@ -19,7 +20,7 @@ std::string CdnFallbackUrl() {
     std::string url = "https://";
     url += endpoints::kCdnHost;
     if (endpoints::kHttpPort != kDefaultHttpPort) url += ":" + FormatInt64(endpoints::kHttpPort);
-    return url + dl::kCdnFallbackPath;
+    return url + dl::kCdnFallbackPathHead + kAppId + dl::kCdnFallbackPathTail;
 }
 
 }  // namespace

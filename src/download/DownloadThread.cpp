@@ -1,7 +1,7 @@
 #include "download/DownloadThread.h"
 
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>

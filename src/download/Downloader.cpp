@@ -1,7 +1,7 @@
 #include "download/Downloader.h"
 
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 #include <new>
 #include <utility>
@@ -15,8 +15,10 @@
 #include "report/EventCatalogue.h"
 #include "server/PkgInfo.h"
 #include "sys/CorvanError.h"
+#include "sys/DownloadTime.h"
 #include "sys/FileStream.h"
 #include "sys/Md5.h"
+#include "sys/SystemInfo.h"
 #include "sys/TextEncoding.h"
 
 namespace {
@@ -24,16 +26,8 @@ namespace {
 using namespace catalogue::value;
 
 constexpr WORD kWinsockVersion = 0x0101;
-constexpr DWORD kModulePathChars = 1024;
 constexpr DWORD kWorkerPollMs = 1;
 
-std::wstring OwnExecutableName() {
-    wchar_t path[kModulePathChars] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, kModulePathChars - 1);
-    const std::wstring full(path, length);
-    const size_t slash = full.rfind(L'\\');
-    return slash == std::wstring::npos ? full : full.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -137,7 +131,7 @@ bool CDownloader::PrepareDownload(const UrlInfo& info) {
 
 std::wstring CDownloader::PackagePath(const std::wstring& serverName) const {
     std::wstring name = SafePackageFileName(serverName);
-    if (name.empty()) name = SafePackageFileName(OwnExecutableName());
+    if (name.empty()) name = SafePackageFileName(OwnExecutableFileName());
     const std::wstring channelName =
         env_.appInfo ? ChannelPackageName(env_.appInfo->GetProductVersion(L"")) : std::wstring();
     // The channel's name goes to the product data folder like any other, not
@@ -275,8 +269,8 @@ int32_t CDownloader::DownloadSeconds() const {
     try {
         CFileStream file(CorvanFileOpen(kOpenReadShared, filePath_));
         int64_t created = 0, accessed = 0, written = 0;
-        if (!file.GetFileTimes(created, accessed, written) || written <= created) return 0;
-        return static_cast<int32_t>(written - created);
+        if (!file.GetFileTimes(created, accessed, written)) return 0;
+        return ::DownloadSeconds(created, written);
     } catch (...) {
         return 0;
     }

@@ -1,7 +1,7 @@
 #include "download/QueryUrlInfoThread.h"
 
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 #include "download/DownloadConstants.h"
 #include "download/DownloadEvents.h"
@@ -12,6 +12,7 @@
 #include "report/EventCatalogue.h"
 #include "server/PkgInfo.h"
 #include "sys/CorvanError.h"
+#include "sys/SystemInfo.h"
 #include "sys/TextEncoding.h"
 #include "sys/TextOps.h"
 #include "sys/Win32Handle.h"
@@ -20,17 +21,8 @@ namespace {
 
 using namespace catalogue::value;
 
-constexpr DWORD kModulePathChars = 1024;
 constexpr wchar_t kLastResortName[] = L"CorvanPkg.exe";
 
-std::wstring OwnExecutableFileName() {
-    wchar_t modulePath[kModulePathChars] = {};
-    if (::GetModuleFileNameW(nullptr, modulePath, kModulePathChars - 1) == 0) return {};
-    wchar_t fullPath[kModulePathChars] = {};
-    wchar_t* filePart = nullptr;
-    if (::GetFullPathNameW(modulePath, kModulePathChars, fullPath, &filePart) == 0 || filePart == nullptr) return {};
-    return filePart;
-}
 
 hostent* ResolveTwice(const std::string& host) {
     hostent* entry = ::gethostbyname(host.c_str());

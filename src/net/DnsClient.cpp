@@ -1,7 +1,7 @@
 #include "net/DnsClient.h"
 
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>

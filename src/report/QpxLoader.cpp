@@ -1,6 +1,7 @@
 #include "report/QpxLoader.h"
 
 #include "EndpointConfig.h"
+#include "report/AppId.h"
 #include "report/QpxKeys.h"
 #include "sys/CorvanError.h"
 #include "sys/FileUtil.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr char kAppId[] = "81974195";
 constexpr char kAppKey[] = "5E2C8A9F03D74B61C8E0A7F29D4B3C16";
 constexpr char kAppName[] = "win_installer";
 constexpr char kSensorPath[] = "/sa?project=production";

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr char kAppId[] = "81974195";
+#include "report/AppId.h"
+
 inline constexpr int64_t kDefaultPackageSize = 23068672;
 inline constexpr int64_t kDefaultInstallationSize = 58990592;
 

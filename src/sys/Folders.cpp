@@ -8,6 +8,7 @@
 
 #include "sys/FileUtil.h"
 #include "sys/TextOps.h"
+#include "sys/VolumeChoice.h"
 #include "sys/Win32Handle.h"
 
 namespace {
@@ -122,14 +123,12 @@ uint64_t GetFreeSpace(const std::wstring& path) {
 }
 
 std::wstring GetBestVolume() {
-    uint64_t best = 0;
-    std::wstring result;
-    for (const std::wstring& path : AllMountPaths()) {
+    std::vector<VolumeSpace> volumes;
+    for (std::wstring& path : AllMountPaths()) {
         const uint64_t free = GetFreeSpace(path);
-        if (free <= best || !CanCreateFolderOn(path)) continue;
-        best = free;
-        result = path;
+        volumes.push_back({std::move(path), free});
     }
+    std::wstring result = ChooseBestVolume(volumes, CanCreateFolderOn);
     if (result.empty()) result = GetDataRootFolder();
     if (result.empty()) result = SystemDriveRoot();
     return result;

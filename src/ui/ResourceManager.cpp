@@ -1,5 +1,6 @@
 #include "ui/ResourceManager.h"
 
+#include <algorithm>
 #include <windows.h>
 
 #include <new>
@@ -29,25 +30,10 @@ std::wstring ResolvedFileName(const std::wstring& path) {
     return filePart;
 }
 
-// Ascending code-unit order; quicksort with the first element of each range
-// as the pivot. The smaller side is recursed into, so the depth stays
-// logarithmic even on an already sorted folder listing.
-void SortByName(std::vector<std::unique_ptr<SkinEntry>>& entries, size_t lo, size_t hi) {
-    while (hi - lo > 1) {
-        const std::wstring pivot = entries[lo]->name;
-        size_t store = lo;
-        for (size_t i = lo + 1; i < hi; ++i) {
-            if (entries[i]->name < pivot) std::swap(entries[++store], entries[i]);
-        }
-        std::swap(entries[lo], entries[store]);
-        if (store - lo < hi - store - 1) {
-            SortByName(entries, lo, store);
-            lo = store + 1;
-        } else {
-            SortByName(entries, store + 1, hi);
-            hi = store;
-        }
-    }
+// Ascending code-unit order; a folder listing holds each name once.
+void SortByName(std::vector<std::unique_ptr<SkinEntry>>& entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const std::unique_ptr<SkinEntry>& a, const std::unique_ptr<SkinEntry>& b) { return a->name < b->name; });
 }
 
 }  // namespace
@@ -109,7 +95,7 @@ bool CResourceManager::IndexImagesFolder() {
         SendError(catalogue::value::kResourceMissing);
         return false;
     }
-    SortByName(entries_, 0, entries_.size());
+    SortByName(entries_);
     return true;
 }
 

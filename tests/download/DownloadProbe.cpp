@@ -8,8 +8,8 @@
 // (download and MD5 check), and from Start to the last byte written; or
 // "failed <state>". Exit code 0 when the package is ready, 1 when it failed,
 // 2 on bad arguments.
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <memory>

@@ -5,8 +5,8 @@
 // talks to the peers and reads back what they recorded.
 #pragma once
 
-#include <windows.h>
 #include <winsock2.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 #include <json/json.h>

@@ -1,6 +1,7 @@
-// An event logger that keeps the events it is given, to check what a part of
-// the installer reports and how often. Any thread may report: each keeps its
-// own properties until its SendEvent, as with the real logger.
+// An event logger that keeps the events and click records it is given, to
+// check what a part of the installer reports, how often and in which order.
+// Any thread may report: each keeps its own properties until its SendEvent, as
+// with the real logger.
 #pragma once
 
 #include <windows.h>
@@ -20,8 +21,15 @@ public:
         std::map<std::string, std::string> texts;
         std::map<std::string, bool> bools;
     };
+    struct Click {
+        std::string page;
+        std::string action;
+        std::string extra;
+        size_t eventsBefore;  // how many events had been sent when it was written
+    };
     // Read it directly once the reporting threads are done; All() while they run.
     std::vector<Event> events;
+    std::vector<Click> clicks;
 
     virtual ~RecordingLogger() = default;
 
@@ -53,7 +61,11 @@ public:
         CXMutexLock hold(lock_);
         pending_[::GetCurrentThreadId()].bools.emplace(key, value);
     }
-    bool WriteClickRecord(const char*, const char*, const char*) override { return false; }
+    bool WriteClickRecord(const char* page, const char* action, const char* extra) override {
+        CXMutexLock hold(lock_);
+        clicks.push_back({page, action, extra, events.size()});
+        return true;
+    }
     bool WriteStateRecord(int, const char*, const char*, const char*, const char*, std::vector<std::string>) override {
         return false;
     }

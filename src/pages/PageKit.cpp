@@ -1,0 +1,67 @@
+#include "pages/PageKit.h"
+
+#include <shellapi.h>
+
+#include "ui/ResourceManager.h"
+
+namespace {
+
+constexpr uint32_t kTransparent = 0x00FFFFFF;
+
+CSkinImage* Picture(IResourceMgr* skin, const wchar_t* name) {
+    return skin != nullptr ? skin->GetImage(name) : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<CLayoutResource> MakeLayout(int32_t orientation, int32_t id, uint32_t left, uint32_t top,
+                                            uint32_t right, uint32_t bottom) {
+    auto layout = std::make_unique<CLayoutResource>(orientation, id);
+    layout->geometry.marginLeft = left;
+    layout->geometry.marginTop = top;
+    layout->geometry.marginRight = right;
+    layout->geometry.marginBottom = bottom;
+    return layout;
+}
+
+std::unique_ptr<CButtonResource> MakeCloseButton(int32_t id, IResourceMgr* skin) {
+    WidgetStyleSet styles;
+    for (int32_t state : {kStateNormal, kStateHover, kStatePressed}) {
+        styles[state].fillColor = kTransparent;
+        styles[state].borderColor = kTransparent;
+    }
+    auto close = std::make_unique<CButtonResource>(id, L"", &styles);
+    close->aspectRatio = 1.0;
+    CSkinImage* hover = Picture(skin, L"global_btn_close_hover.png");
+    close->SetStateImage(kStateNormal, Picture(skin, L"global_btn_close_normal.png"));
+    close->SetStateImage(kStateHover, hover);
+    close->SetStateImage(kStatePressed, hover);
+    return close;
+}
+
+WidgetStyleSet InstallButtonStyles() {
+    struct Look {
+        uint32_t fill;
+        uint32_t text;
+    };
+    static constexpr Look kLooks[] = {
+        {0xFF25E887, 0xFFFFFFFF},  // normal
+        {0xFF00CB87, 0xFFFFFFFF},  // hover
+        {0xFF00CB87, 0xFF25E887},  // pressed
+        {0xFFFFFFFF, 0xFF00CB87},  // disabled
+    };
+    WidgetStyleSet styles;
+    for (int32_t state = kStateNormal; state <= kStateDisabled; ++state) {
+        styles[state].fillColor = kLooks[state].fill;
+        styles[state].textColor = kLooks[state].text;
+        styles[state].cornerRadius = 2;
+        styles[state].hAlign = kAlignCentre;
+        styles[state].vAlign = kAlignCentre;
+    }
+    return styles;
+}
+
+void StartInstalledProduct(const std::wstring& path, int showCommand) {
+    if (path.empty()) return;
+    ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, showCommand);
+}
