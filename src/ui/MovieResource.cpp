@@ -28,9 +28,10 @@ struct StreamRelease {
 using StreamPtr = std::unique_ptr<IStream, StreamRelease>;
 
 // The body of a 200 reply; "" for any failure.
-std::string HttpGet(const std::string& host, uint16_t port, const std::string& path) {
+std::string HttpGet(const std::string& host, uint16_t port, const std::string& path, const CStopRequest& stop) {
     try {
         CTCPHttp http(host, port);
+        http.WatchStop(stop);
         http.SetTimeouts(banner::kSocketWaitMs, banner::kSocketWaitMs);
         return http.Get(path, host);
     } catch (...) {
@@ -81,7 +82,7 @@ CMovieResource::CMovieResource(int32_t widgetId, const WidgetStyleSet* styleSet,
 
 CMovieResource::~CMovieResource() {
     ::SetEvent(stopEvent_.Get());
-    StopWithGrace(banner::kStopGraceMs);
+    StopAndWait();
 }
 
 bool CMovieResource::Draw(HDC dc) {
@@ -159,10 +160,10 @@ bool CMovieResource::WaitOrStop(DWORD milliseconds) const {
 
 std::string CMovieResource::FetchAnimation() const {
     if (configHost_.empty()) return {};
-    const std::string address = ParseBannerReply(HttpGet(configHost_, configPort_, configPath_));
+    const std::string address = ParseBannerReply(HttpGet(configHost_, configPort_, configPath_, StopRequest()));
     BannerAddress where;
     if (address.empty() || StopRequested() || !SplitBannerAddress(address, where)) return {};
-    return HttpGet(where.host, where.port, where.path);
+    return HttpGet(where.host, where.port, where.path, StopRequest());
 }
 
 bool CMovieResource::PrepareMovie(const std::string& body) {

@@ -10,11 +10,10 @@
 // window.
 //
 // Stop: the destructor signals stopEvent_, which the worker waits on before
-// the first paint and between frames, and checks between its two requests.
-// Each socket call of a request waits at most banner::kSocketWaitMs, so a
-// stop ends the worker within about that time. The TCP client has no stop
-// hook for a connect or a name lookup that hangs; after banner::kStopGraceMs
-// the destructor ends such a worker forcibly.
+// the first paint and between frames, and checks between its two requests,
+// and raises the thread's stop request, which the requests' connects and
+// reads watch; then it waits for the worker. Only a name lookup of the system
+// resolver cannot be cut short.
 #pragma once
 
 #include <windows.h>
@@ -34,7 +33,6 @@ namespace banner {
 // Also the longest pause between two pieces of a reply that the banner
 // accepts: a slower server leaves the placeholder up.
 inline constexpr int32_t kSocketWaitMs = 600;
-inline constexpr uint32_t kStopGraceMs = 2000;
 // Delays of 0 and 1 hundredths are played as 10, as browsers do: a GIF that
 // asks for no delay would otherwise flood the window with repaint requests.
 inline constexpr uint32_t kShortestFrameDelay = 2;

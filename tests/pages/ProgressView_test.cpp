@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "sys/FileUtil.h"
-#include "tests/download/LocalCloud.h"
+#include "tests/support/LocalCloud.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/Stopwatch.h"
