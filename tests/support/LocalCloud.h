@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EndpointConfig.h"
@@ -73,7 +74,7 @@ inline std::string Control(const std::string& command) {
 inline void Set(const std::string& query) { ASSERT_FALSE(Control("set?" + query).empty()) << query; }
 
 struct Request {
-    std::string role;  // gateway_name, gateway_fallback, cdn, support
+    std::string role;  // gateway_name, gateway_fallback, cdn, support, attribution
     std::string method;
     std::string path;
     std::string query;
@@ -81,6 +82,8 @@ struct Request {
     std::string range;
     bool refused = false;  // reset before it was read ("refuse", a gateway "down")
     double time = 0;       // wall-clock seconds when the cloud accepted the connection
+    // A multipart POST's fields, in the order sent.
+    std::vector<std::pair<std::string, std::string>> form = {};
 };
 
 inline std::vector<Request> Log() {
@@ -93,6 +96,8 @@ inline std::vector<Request> Log() {
         requests.push_back(Request{entry["role"].asString(), entry["method"].asString(), entry["path"].asString(),
                                    entry["query"].asString(), entry["host"].asString(), entry["range"].asString(),
                                    entry["refused"].asBool() || entry["down"].asBool(), entry["time"].asDouble()});
+        for (const Json::Value& part : entry["form"])
+            requests.back().form.emplace_back(part[0].asString(), part[1].asString());
     }
     return requests;
 }

@@ -1,0 +1,57 @@
+#include "core/UrlOpener.h"
+
+#include "core/AppInfo.h"
+#include "report/EventCatalogue.h"
+#include "report/LoggerServer.h"
+#include "sys/Browser.h"
+#include "sys/FileUtil.h"
+#include "sys/SystemInfo.h"
+#include "sys/TextEncoding.h"
+
+namespace {
+
+void ReportChoice(ILoggerServer* logger, const BrowserLaunch& launch) {
+    if (logger == nullptr) return;
+    logger->ClearProperties();
+    logger->SetIntProperty(catalogue::prop::kLaunchAppType, launch.type);
+    logger->SetIntProperty(catalogue::prop::kBrowserNum, launch.browserCount);
+    logger->SetStringProperty(catalogue::prop::kBrowserName, WideToUtf8(launch.browserNames).c_str());
+    logger->SendEvent(catalogue::event::kOpenUrl);
+}
+
+std::wstring ImagePathOf(uint32_t processId) {
+    std::wstring path;
+    return GetProcessImagePath(processId, path) ? path : std::wstring();
+}
+
+}  // namespace
+
+BrowserFacts GatherBrowserFacts(const std::wstring& url, const std::wstring& launchAppPath) {
+    BrowserFacts facts;
+    facts.url = url;
+    facts.launchPath = launchAppPath;
+    facts.ownPath = OwnExecutablePath();
+    facts.installerWrittenSeconds = FileLastWriteSeconds(facts.ownPath);
+    GetDefaultBrowserPath(facts.defaultBrowser);
+    facts.processesListed = ListBrowserProcesses(facts.processes);
+    facts.isFile = [](const std::wstring& path) { return FileExists(path); };
+    facts.installFolder = ReadInstallLocation;
+    facts.imagePath = ImagePathOf;
+    return facts;
+}
+
+int32_t OpenUrlInBrowser(const std::wstring& url, const std::wstring& launchAppPath) {
+    return OpenUrlInBrowser(url, launchAppPath, UrlOpenerServices{GetLoggerServer(), ShellOpen});
+}
+
+int32_t OpenUrlInBrowser(const std::wstring& url, const std::wstring& launchAppPath,
+                         const UrlOpenerServices& services) {
+    try {
+        const BrowserLaunch launch = ChooseBrowserLaunch(GatherBrowserFacts(url, launchAppPath));
+        ReportChoice(services.logger, launch);
+        if (services.launch) services.launch(launch.file, launch.parameters);
+        return launch.type;
+    } catch (...) {
+        return -1;
+    }
+}

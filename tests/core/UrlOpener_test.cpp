@@ -1,0 +1,83 @@
+#include "core/UrlOpener.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sys/Browser.h"
+#include "sys/FileUtil.h"
+#include "sys/TextEncoding.h"
+#include "tests/support/RecordingLogger.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+constexpr wchar_t kUrl[] = L"http://127.0.0.7:18080/welcome?_channel=abc&cam=1";
+constexpr DWORD kProbeTimeoutMs = 30000;
+
+struct Launched {
+    std::wstring file;
+    std::wstring parameters;
+};
+
+// The text the probe wrote once it is complete; empty when it never came.
+std::wstring WaitForArguments(const std::wstring& probe) {
+    const std::wstring path = probe + L".args";
+    const DWORD start = ::GetTickCount();
+    while (!FileExists(path)) {
+        if (::GetTickCount() - start > kProbeTimeoutMs) return {};
+        ::Sleep(50);
+    }
+    const FileHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    std::wstring text(static_cast<size_t>(QueryFileSize(path) / sizeof(wchar_t)), L'\0');
+    DWORD read = 0;
+    ::ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+    return text;
+}
+
+void ExpectOpenUrlEvent(RecordingLogger& logger, int32_t type, int32_t count, const std::string& names) {
+    ASSERT_EQ(logger.events.size(), 1u);
+    const RecordingLogger::Event& event = logger.events[0];
+    EXPECT_EQ(event.name, "vOpenUrl");
+    EXPECT_EQ(event.ints, (std::map<std::string, int32_t>{{"browser_num", count}, {"launch_app_type", type}}));
+    EXPECT_EQ(event.texts, (std::map<std::string, std::string>{{"browser_name", names}}));
+    EXPECT_TRUE(event.bools.empty());
+}
+
+// The launching browser is started through the shell with the address as
+// its one parameter.
+TEST(UrlOpener, StartedFromABrowserOpensTheAddressThere) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ScratchFolder scratch;
+    const std::wstring chrome = scratch.Path(L"chrome.exe");
+    ASSERT_TRUE(::CopyFileW((GetDirectoryPart(self) + L"browser_probe.exe").c_str(), chrome.c_str(), FALSE));
+
+    RecordingLogger logger;
+    EXPECT_EQ(OpenUrlInBrowser(kUrl, chrome, UrlOpenerServices{&logger, ShellOpen}), kLaunchLaunchingBrowser);
+    ExpectOpenUrlEvent(logger, kLaunchLaunchingBrowser, 0, "");
+    const std::wstring arguments = WaitForArguments(chrome);
+    EXPECT_NE(arguments.find(kUrl), std::wstring::npos) << WideToUtf8(arguments);
+}
+
+// Here no browser ran before this test program was written and none is the
+// user's choice: the address goes to the system's own handler.
+TEST(UrlOpener, WithoutABrowserTheAddressItselfIsOpened) {
+    RecordingLogger logger;
+    std::vector<Launched> launched;
+    const UrlOpenerServices services{&logger, [&](const std::wstring& file, const std::wstring& parameters) {
+                                         launched.push_back({file, parameters});
+                                     }};
+    EXPECT_EQ(OpenUrlInBrowser(kUrl, L"C:\\windows\\explorer.exe", services), kLaunchDefaultHandler);
+    ExpectOpenUrlEvent(logger, kLaunchDefaultHandler, 0, "");
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].file, kUrl);
+    EXPECT_EQ(launched[0].parameters, L"");
+}
+
+}  // namespace
