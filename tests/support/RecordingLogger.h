@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,20 @@ public:
         std::string name;
         std::map<std::string, int32_t> ints;
         std::map<std::string, std::string> texts;
+        std::map<std::string, bool> bools;
+    };
+    struct Click {
+        std::string page;
+        std::string action;
+        bool operator==(const Click& o) const { return page == o.page && action == o.action; }
+        friend void PrintTo(const Click& c, std::ostream* os) { *os << "(" << c.page << ", " << c.action << ")"; }
     };
     // Read it directly once the reporting threads are done; All() while they run.
     std::vector<Event> events;
+    std::vector<Click> clicks;
+    std::vector<std::string> openedUrls;
+    // What GetMid answers.
+    std::string mid;
 
     virtual ~RecordingLogger() = default;
 
@@ -48,19 +60,30 @@ public:
         CXMutexLock hold(lock_);
         pending_[::GetCurrentThreadId()].texts.emplace(key, value);
     }
-    void SetBoolProperty(const char*, bool) override {}
-    bool WriteClickRecord(const char*, const char*, const char*) override { return false; }
+    void SetBoolProperty(const char* key, bool value) override {
+        CXMutexLock hold(lock_);
+        pending_[::GetCurrentThreadId()].bools.emplace(key, value);
+    }
+    bool WriteClickRecord(const char* page, const char* action, const char*) override {
+        CXMutexLock hold(lock_);
+        clicks.push_back({page, action});
+        return true;
+    }
     bool WriteStateRecord(int, const char*, const char*, const char*, const char*, std::vector<std::string>) override {
         return false;
     }
     bool WriteStartRecord(int, const char*, const char*, const char*) override { return false; }
     std::string BuildHttpData(int, const std::string&) override { return {}; }
     std::string DecryptData(const std::string&) override { return {}; }
-    std::string GetMid() override { return {}; }
+    std::string GetMid() override { return mid; }
     std::string GetMidEx(int) override { return {}; }
     bool Reinitialize() override { return false; }
     bool ReleaseSdk() override { return true; }
-    bool OpenUrl(const char*) override { return false; }
+    bool OpenUrl(const char* url) override {
+        CXMutexLock hold(lock_);
+        openedUrls.push_back(url);
+        return true;
+    }
     int Reserved(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) override { return 0; }
 
 private:
