@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "pages/PageKit.h"
+#include "pages/PageStyles.h"
 #include "report/EventCatalogue.h"
 #include "ui/ImageResource.h"
 #include "ui/ResourceManager.h"

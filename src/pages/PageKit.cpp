@@ -39,28 +39,6 @@ std::unique_ptr<CButtonResource> MakeCloseButton(int32_t id, IResourceMgr* skin)
     return close;
 }
 
-WidgetStyleSet InstallButtonStyles() {
-    struct Look {
-        uint32_t fill;
-        uint32_t text;
-    };
-    static constexpr Look kLooks[] = {
-        {0xFF25E887, 0xFFFFFFFF},  // normal
-        {0xFF00CB87, 0xFFFFFFFF},  // hover
-        {0xFF00CB87, 0xFF25E887},  // pressed
-        {0xFFFFFFFF, 0xFF00CB87},  // disabled
-    };
-    WidgetStyleSet styles;
-    for (int32_t state = kStateNormal; state <= kStateDisabled; ++state) {
-        styles[state].fillColor = kLooks[state].fill;
-        styles[state].textColor = kLooks[state].text;
-        styles[state].cornerRadius = 2;
-        styles[state].hAlign = kAlignCentre;
-        styles[state].vAlign = kAlignCentre;
-    }
-    return styles;
-}
-
 void StartInstalledProduct(const std::wstring& path, int showCommand) {
     if (path.empty()) return;
     ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, showCommand);

@@ -1,6 +1,5 @@
 // What several pages build and do alike: layouts with margins, the borderless
-// window's close button, the green look of the pages' main button, and
-// starting the installed product.
+// window's close button, and starting the installed product.
 //
 // Threads: user-interface thread only.
 #pragma once
@@ -29,8 +28,6 @@ std::unique_ptr<CLayoutResource> MakeLayout(int32_t orientation, int32_t id, uin
 // close pictures of the skin (none where the skin lacks them).
 std::unique_ptr<CButtonResource> MakeCloseButton(int32_t id, IResourceMgr* skin);
 
-// The first page's install button: green, centred text, radius 2.
-WidgetStyleSet InstallButtonStyles();
 
 // Starts the installed product's executable through the shell, without
 // waiting for it or looking at the outcome. An empty path starts nothing: the

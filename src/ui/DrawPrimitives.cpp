@@ -1,5 +1,7 @@
 #include "ui/DrawPrimitives.h"
 
+#include <vector>
+
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
@@ -85,6 +87,35 @@ void MoveInkTo(GpPath* path, const TextBox& box, StringAlignment lineAlign) {
     GdipMatrix move;
     if (GdipCreateMatrix2(1, 0, 0, 1, 0, static_cast<REAL>(shift), move.Receive()) != Ok) return;
     GdipTransformPath(path, move.Get());
+}
+
+// A copy of format for one line of a broken text: never wrapped again, laid
+// out from the top of its line box.
+GdipStringFormat LineFormat(GpStringFormat* format) {
+    GdipStringFormat line;
+    if (format != nullptr) {
+        if (GdipCloneStringFormat(format, line.Receive()) != Ok) return line;
+    } else if (GdipCreateStringFormat(0, LANG_NEUTRAL, line.Receive()) != Ok) {
+        return line;
+    }
+    INT flags = 0;
+    GdipGetStringFormatFlags(line.Get(), &flags);
+    GdipSetStringFormatFlags(line.Get(), flags | StringFormatFlagsNoWrap);
+    GdipSetStringFormatLineAlign(line.Get(), StringAlignmentNear);
+    return line;
+}
+
+// The width GDI+ gives the run on one line, its padding included: the same
+// layout that draws it.
+double MeasureRun(GpGraphics* graphics, const wchar_t* run, size_t length, GpFont* font, GpStringFormat* format) {
+    if (length == 0) return 0;
+    const RectF unbounded(0, 0, 1e6f, 1e6f);
+    RectF bounds;
+    if (GdipMeasureString(graphics, run, static_cast<INT>(length), font, &unbounded, format, &bounds, nullptr,
+                          nullptr) != Ok) {
+        return 0;
+    }
+    return bounds.Width;
 }
 
 FloatBox WholeBox(const IntRect& rect) {
@@ -173,4 +204,27 @@ void DrawStyledText(GpGraphics* graphics, const std::wstring& text, uint32_t col
     if (format != nullptr) GdipGetStringFormatLineAlign(format, &lineAlign);
     MoveInkTo(path.Get(), box, lineAlign);
     GdipFillPath(graphics, brush.Get(), path.Get());
+}
+
+void DrawWrappedText(GpGraphics* graphics, const std::wstring& text, uint32_t colour, GpFont* font,
+                     GpStringFormat* format, const TextBox& box) {
+    if (font == nullptr || text.empty()) return;
+    GdipStringFormat lineFormat = LineFormat(format);
+    if (!lineFormat) return;
+    const std::vector<LineSpan> lines = BreakLines(text, box.width, [&](size_t start, size_t length) {
+        return MeasureRun(graphics, text.c_str() + start, length, font, lineFormat.Get());
+    });
+    if (lines.size() == 1 && lines.front().start == 0 && lines.front().length == text.size()) {
+        DrawStyledText(graphics, text, colour, font, format, box);
+        return;
+    }
+    REAL lineHeight = 0;
+    GdipGetFontHeight(font, graphics, &lineHeight);
+    StringAlignment lineAlign = StringAlignmentNear;
+    if (format != nullptr) GdipGetStringFormatLineAlign(format, &lineAlign);
+    const std::vector<TextBox> boxes = StackLines(box, lines.size(), lineHeight, static_cast<int32_t>(lineAlign));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        DrawStyledText(graphics, text.substr(lines[i].start, lines[i].length), colour, font, lineFormat.Get(),
+                       boxes[i]);
+    }
 }

@@ -31,3 +31,8 @@ void DrawBorder(Gdiplus::GpGraphics* graphics, uint32_t colour, int32_t radius, 
 // line alignment: centred or against the bottom of box.
 void DrawStyledText(Gdiplus::GpGraphics* graphics, const std::wstring& text, uint32_t colour, Gdiplus::GpFont* font,
                     Gdiplus::GpStringFormat* format, const TextBox& box);
+// DrawStyledText for text that may need several lines: broken by hand to the
+// width of box (BreakLines, measured with font), the lines stacked by the
+// format's line alignment. Text that fits on one line is drawn as one.
+void DrawWrappedText(Gdiplus::GpGraphics* graphics, const std::wstring& text, uint32_t colour, Gdiplus::GpFont* font,
+                     Gdiplus::GpStringFormat* format, const TextBox& box);

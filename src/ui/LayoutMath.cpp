@@ -223,3 +223,193 @@ std::vector<FloatBox> BorderOutlines(const FloatBox& box, int32_t width) {
     }
     return outlines;
 }
+
+IntRect CentredOver(const IntRect& owner, int32_t width, int32_t height, const IntRect& workArea) {
+    const int64_t w = std::max<int32_t>(width, 0);
+    const int64_t h = std::max<int32_t>(height, 0);
+    int64_t left = owner.left + (owner.Width() - w) / 2;
+    int64_t top = owner.top + (owner.Height() - h) / 2;
+    left = std::max<int64_t>(std::min<int64_t>(left, int64_t{workArea.right} - w), workArea.left);
+    top = std::max<int64_t>(std::min<int64_t>(top, int64_t{workArea.bottom} - h), workArea.top);
+    return {Saturate(double(left)), Saturate(double(top)), Saturate(double(left + w)), Saturate(double(top + h))};
+}
+
+namespace {
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; }
+
+// Scripts written without spaces: a line may end between any two of them.
+bool IsIdeographic(uint32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c < 0x40000) ||
+           (c >= 0xD840 && c <= 0xD8BF);  // the high surrogates of planes 2 and 3
+}
+
+// Never first on a line.
+bool IsClosing(wchar_t c) {
+    static constexpr std::wstring_view kClosing =
+        L",.;:?!)]}%\x3001\x3002\xFF0C\xFF0E\xFF1B\xFF1A\xFF1F\xFF01\xFF09\xFF3D\xFF5D\x300D\x300F\x3011\x300B"
+        L"\x3009\x3015\x3017\x201D\x2019\x2026\x00B7\x30FC\x3005";
+    return kClosing.find(c) != std::wstring_view::npos;
+}
+
+// Never last on a line.
+bool IsOpening(wchar_t c) {
+    static constexpr std::wstring_view kOpening =
+        L"([{\xFF08\xFF3B\xFF5B\x300C\x300E\x3010\x300A\x3008\x3014\x3016\x201C\x2018";
+    return kOpening.find(c) != std::wstring_view::npos;
+}
+
+// The character that ends at position end, seen through a surrogate pair.
+uint32_t CharBefore(std::wstring_view text, size_t end) {
+    const wchar_t last = text[end - 1];
+    if (IsLowSurrogate(last) && end >= 2 && IsHighSurrogate(text[end - 2])) return static_cast<uint32_t>(text[end - 2]);
+    return static_cast<uint32_t>(last);
+}
+
+bool SplitsSurrogatePair(std::wstring_view text, size_t at) {
+    return at > 0 && at < text.size() && IsHighSurrogate(text[at - 1]) && IsLowSurrogate(text[at]);
+}
+
+// May a line end just before text[at]?
+bool CanBreakBefore(std::wstring_view text, size_t at) {
+    if (SplitsSurrogatePair(text, at)) return false;
+    const wchar_t next = text[at];
+    const wchar_t previous = text[at - 1];
+    if (IsSpace(next)) return false;
+    if (IsSpace(previous)) return true;
+    if (IsClosing(next) || IsOpening(previous)) return false;
+    return IsIdeographic(CharBefore(text, at)) || IsIdeographic(static_cast<uint32_t>(next));
+}
+
+class LineBreaker {
+public:
+    LineBreaker(std::wstring_view text, double maxWidth, const RunMeasure& measure)
+        : text_(text), maxWidth_(maxWidth), measure_(measure) {}
+
+    void BreakParagraph(size_t start, size_t end, std::vector<LineSpan>& lines) {
+        if (start == end) {
+            lines.push_back({start, 0});
+            return;
+        }
+        size_t lineStart = start;
+        while (lineStart < end) {
+            const size_t inkEnd = TrimSpaces(lineStart, end);
+            if (inkEnd == lineStart || Fits(lineStart, inkEnd)) {
+                lines.push_back({lineStart, inkEnd - lineStart});
+                return;
+            }
+            const size_t next = EmitLine(lineStart, end, lines);
+            lineStart = SkipSpaces(next, end);
+        }
+    }
+
+private:
+    bool Fits(size_t start, size_t end) const { return measure_(start, end - start) <= maxWidth_; }
+
+    size_t TrimSpaces(size_t start, size_t end) const {
+        while (end > start && IsSpace(text_[end - 1]))
+            --end;
+        return end;
+    }
+    size_t SkipSpaces(size_t at, size_t end) const {
+        while (at < end && IsSpace(text_[at]))
+            ++at;
+        return at;
+    }
+
+    // The break opportunities after start that leave something on the line.
+    std::vector<size_t> Opportunities(size_t start, size_t end) const {
+        std::vector<size_t> found;
+        const size_t firstInk = SkipSpaces(start, end);
+        for (size_t at = firstInk + 1; at < end; ++at) {
+            if (CanBreakBefore(text_, at)) found.push_back(at);
+        }
+        return found;
+    }
+
+    // Ends the line that starts at start, whose rest holds ink but does not
+    // fit whole; answers where the rest begins.
+    size_t EmitLine(size_t start, size_t end, std::vector<LineSpan>& lines) {
+        const std::vector<size_t> breaks = Opportunities(start, end);
+        // lo only ever moves past a break that was measured to fit.
+        size_t lo = 0, hi = breaks.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (Fits(start, TrimSpaces(start, breaks[mid]))) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        if (lo > 0) {
+            const size_t at = breaks[lo - 1];
+            lines.push_back({start, TrimSpaces(start, at) - start});
+            return at;
+        }
+        const size_t wordEnd = breaks.empty() ? TrimSpaces(start, end) : TrimSpaces(start, breaks.front());
+        const size_t cut = CutWord(start, wordEnd);
+        lines.push_back({start, cut - start});
+        return cut;
+    }
+
+    // The longest head of a word too wide for a line, at least one character.
+    size_t CutWord(size_t start, size_t end) const {
+        size_t first = start + 1;
+        if (SplitsSurrogatePair(text_, first)) ++first;
+        size_t best = first, lo = first + 1, hi = end;
+        while (lo < hi) {
+            size_t mid = lo + (hi - lo) / 2;
+            if (SplitsSurrogatePair(text_, mid)) ++mid;
+            if (mid >= hi) break;
+            if (Fits(start, mid)) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        return std::min(best, end);
+    }
+
+    std::wstring_view text_;
+    double maxWidth_;
+    const RunMeasure& measure_;
+};
+
+}  // namespace
+
+std::vector<LineSpan> BreakLines(std::wstring_view text, double maxWidth, const RunMeasure& measure) {
+    std::vector<LineSpan> lines;
+    if (text.empty() || !measure) return lines;
+    LineBreaker breaker(text, maxWidth, measure);
+    size_t start = 0;
+    while (true) {
+        const size_t feed = text.find(L'\n', start);
+        size_t end = feed == std::wstring_view::npos ? text.size() : feed;
+        if (end > start && text[end - 1] == L'\r') --end;
+        breaker.BreakParagraph(start, end, lines);
+        if (feed == std::wstring_view::npos) break;
+        start = feed + 1;
+    }
+    return lines;
+}
+
+std::vector<TextBox> StackLines(const TextBox& box, size_t lineCount, double lineHeight, int32_t vAlign) {
+    if (lineCount == 0) return {};
+    if (!(lineHeight > 0) || !std::isfinite(lineHeight)) return {box};
+    const double room = box.height / lineHeight;
+    const size_t fitting = room >= 1 ? static_cast<size_t>(std::min(room, static_cast<double>(lineCount))) : 1;
+    const double block = static_cast<double>(fitting) * lineHeight;
+    double top = box.y;
+    if (vAlign == kAlignCentre) top += (box.height - block) / 2;
+    if (vAlign == kAlignFar) top += box.height - block;
+    std::vector<TextBox> boxes;
+    boxes.reserve(fitting);
+    for (size_t i = 0; i < fitting; ++i) {
+        boxes.push_back({box.x, top + static_cast<double>(i) * lineHeight, box.width, lineHeight});
+    }
+    return boxes;
+}

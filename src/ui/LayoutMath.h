@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 struct IntRect {
@@ -59,6 +61,30 @@ TextBox CaptionBox(const IntRect& rect, int64_t pictureWidth, bool pictureOnRigh
 // Near, any other value and no ink leave the text where the layout put it.
 double AlignInk(const TextBox& box, double inkTop, double inkHeight, int32_t vAlign);
 
+// One line of a broken text: text[start, start + length).
+struct LineSpan {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    bool operator==(const LineSpan& o) const { return start == o.start && length == o.length; }
+};
+// The width in pixels of text[start, start + length) laid out on one line.
+using RunMeasure = std::function<double(std::size_t start, std::size_t length)>;
+// Greedy line breaking for texts drawn by hand: GDI+ under Wine neither wraps
+// Chinese without spaces nor draws more than the first line of a glyph path.
+// Lines end at every line feed; where a line would be wider than maxWidth it
+// ends after a run of spaces (which belongs to no line) or between two
+// characters of which one is an ideograph, but not before closing nor after
+// opening punctuation; a word wider than a line alone is cut between
+// characters. Surrogate pairs stay whole. Measuring is binary over the break
+// opportunities, so widths are expected to grow with the run. Empty text
+// gives no line.
+std::vector<LineSpan> BreakLines(std::wstring_view text, double maxWidth, const RunMeasure& measure);
+// Boxes for lineCount lines lineHeight pixels high stacked in box, the block
+// placed by vAlign (near: top, centre, far: bottom). Lines below the box are
+// left out, but never the first; a line height that is not a positive number
+// gives the one box.
+std::vector<TextBox> StackLines(const TextBox& box, std::size_t lineCount, double lineHeight, int32_t vAlign);
+
 struct ScaledSize {
     double width, height, scale;
 };
@@ -71,6 +97,10 @@ double DpiFactorFromCaps(int32_t desktopHorzRes, int32_t horzRes, int32_t logPix
 // Top-left corner of a window of the given size centred on the point
 // (workRight / 2, workBottom / 2).
 void CenteredOrigin(const IntRect& workArea, double width, double height, int32_t& x, int32_t& y);
+// A width x height window centred over owner (integer halves of the size
+// differences), then moved the least needed to lie inside workArea; one wider
+// or taller than the work area keeps to its left or top edge.
+IntRect CentredOver(const IntRect& owner, int32_t width, int32_t height, const IntRect& workArea);
 
 enum class LayoutOrientation : int32_t { kVertical = 1, kHorizontal = 2 };
 

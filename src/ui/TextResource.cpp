@@ -24,5 +24,5 @@ void CTextResource::DrawContent(Gdiplus::GpGraphics* graphics) {
     const WidgetStyle& style = CurrentStyle();
     GdipStringFormat format = CreateStringFormat(style.hAlign, style.vAlign, false);
     GdipFont font = CreateStyleFont(style, CurrentUiScale());
-    DrawStyledText(graphics, text, style.textColor, font.Get(), format.Get(), CaptionBox(rect, 0, false));
+    DrawWrappedText(graphics, text, style.textColor, font.Get(), format.Get(), CaptionBox(rect, 0, false));
 }

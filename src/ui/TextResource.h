@@ -1,4 +1,5 @@
-// Text on a filled rectangle; long text wraps.
+// Text on a filled rectangle; long text wraps at the widget's width, broken
+// by the widget itself so that it wraps alike on Windows and under Wine.
 #pragma once
 
 #include <string>

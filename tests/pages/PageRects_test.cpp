@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "pages/BeginView.h"
+#include "pages/CustomeView.h"
+#include "pages/DialogViews.h"
 #include "pages/FinishedView.h"
 #include "pages/ProgressView.h"
 #include "pages/ReminderView.h"
+#include "tests/pages/ModalDriver.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/BaseView.h"
@@ -51,8 +55,127 @@ public:
     std::unique_ptr<IBaseView> view;
 };
 
-std::vector<ViewDesign> Designs() {
+// The rows every dialog without a close button shares: its title spans the
+// whole bar.
+std::vector<RectRow> DialogRowsWithoutClose() {
     return {
+        {1, "background", {0, 0, 400, 200}},
+        {2, "title bar", {0, 0, 400, 30}},
+        {3, "title bar background", {1, 2, 399, 28}},
+        {4, "title", {10, 5, 390, 25}},
+        {5, "body", {0, 30, 400, 200}},
+        {7, "heading row", {24, 46, 376, 86}},
+        {8, "icon", {24, 46, 55, 86}},
+        {10, "heading", {71, 46, 376, 86}},
+        {14, "message", {71, 86, 376, 145}},
+        {15, "button row", {24, 145, 376, 184}},
+        {17, "first button", {213, 150, 288, 179}},
+        {19, "second button", {301, 150, 376, 179}},
+    };
+}
+
+std::vector<ViewDesign> Designs() {
+    std::vector<ViewDesign> designs;
+
+    designs.push_back({"begin page",
+                       600,
+                       400,
+                       [](HWND window, IResourceMgr* skin) -> std::unique_ptr<IBaseView> {
+                           static RecordingLogger logger;
+                           return std::make_unique<CBeginView>(window, skin, &logger);
+                       },
+                       {
+                           {1, "background", {0, 0, 600, 400}},
+                           {2, "top bar", {20, 24, 580, 40}},
+                           {4, "close button", {562, 24, 578, 40}},
+                           {6, "brand block", {20, 52, 580, 222}},
+                           {7, "logo", {20, 52, 580, 186}},
+                           {8, "title", {20, 186, 580, 222}},
+                           {9, "message line", {20, 222, 580, 247}},
+                           {10, "button row", {20, 247, 580, 311}},
+                           {12, "install button", {217, 255, 383, 303}},
+                           {15, "agreement row", {20, 352, 580, 376}},
+                           {16, "agreement check box", {20, 362, 149, 376}},
+                           {17, "agreement link", {149, 362, 257, 376}},
+                           {18, "hint", {257, 362, 472, 376}},
+                           {19, "custom-install link", {472, 362, 580, 376}},
+                       }});
+
+    designs.push_back({"custom-install page",
+                       600,
+                       400,
+                       [](HWND window, IResourceMgr* skin) -> std::unique_ptr<IBaseView> {
+                           static RecordingLogger logger;
+                           static pagetest::CFakePkgInfo package(0);
+                           return std::make_unique<CCustomeView>(window, skin, &logger, &package);
+                       },
+                       {
+                           {2, "top bar", {20, 24, 580, 40}},
+                           {3, "back button", {20, 24, 120, 40}},
+                           {5, "body", {20, 40, 580, 400}},
+                           {6, "title", {44, 70, 556, 118}},
+                           {8, "path row", {44, 136, 556, 160}},
+                           {9, "path label", {44, 136, 126, 160}},
+                           {10, "edit box", {126, 132, 515, 164}},
+                           {11, "browse link", {515, 136, 556, 160}},
+                           {13, "space row", {44, 178, 556, 202}},
+                           {14, "required label", {44, 178, 126, 202}},
+                           {15, "required value", {126, 178, 208, 202}},
+                           {16, "free label", {208, 178, 290, 202}},
+                           {17, "free value", {290, 178, 372, 202}},
+                           {18, "space warning", {372, 178, 556, 202}},
+                           {20, "options row", {44, 220, 556, 244}},
+                           {22, "opt-in check box", {126, 224, 556, 240}},
+                           {24, "button row", {44, 256, 556, 364}},
+                           {26, "install button", {217, 286, 383, 334}},
+                           {28, "message line", {44, 364, 556, 370}},
+                       }});
+
+    designs.push_back({"cancel dialog",
+                       400,
+                       200,
+                       [](HWND window, IResourceMgr* skin) -> std::unique_ptr<IBaseView> {
+                           static RecordingLogger logger;
+                           return std::make_unique<WarnView>(window, skin, &logger);
+                       },
+                       {
+                           {1, "background", {0, 0, 400, 200}},
+                           {2, "title bar", {0, 0, 400, 30}},
+                           {3, "title bar background", {1, 2, 399, 28}},
+                           {4, "title", {10, 5, 376, 25}},
+                           {5, "close button", {376, 8, 390, 22}},
+                           {6, "body", {0, 30, 400, 200}},
+                           {8, "heading row", {24, 46, 376, 86}},
+                           {9, "icon", {24, 46, 55, 86}},
+                           {11, "heading", {71, 46, 376, 86}},
+                           {15, "message", {71, 86, 376, 145}},
+                           {16, "button row", {24, 145, 376, 184}},
+                           {18, "first button", {213, 150, 288, 179}},
+                           {20, "second button", {301, 150, 376, 179}},
+                       }});
+
+    designs.push_back({"network error dialog", 400, 200,
+                       [](HWND window, IResourceMgr* skin) -> std::unique_ptr<IBaseView> {
+                           static RecordingLogger logger;
+                           return std::make_unique<ErrorView>(window, skin, &logger);
+                       },
+                       DialogRowsWithoutClose()});
+
+    designs.push_back({"manual download dialog", 400, 200,
+                       [](HWND window, IResourceMgr* skin) -> std::unique_ptr<IBaseView> {
+                           static RecordingLogger logger;
+                           return std::make_unique<DownloadReminderView>(window, skin, &logger);
+                       },
+                       DialogRowsWithoutClose()});
+
+    designs.push_back({"manual installation dialog", 400, 200,
+                       [](HWND window, IResourceMgr* skin) -> std::unique_ptr<IBaseView> {
+                           static RecordingLogger logger;
+                           return std::make_unique<InstallReminderView>(window, skin, &logger);
+                       },
+                       DialogRowsWithoutClose()});
+
+    std::vector<ViewDesign> pages = {
         {"finished page",
          600,
          400,
@@ -111,6 +234,9 @@ std::vector<ViewDesign> Designs() {
              {13, "spacer below the bar", {48, 365, 552, 376}},
          }},
     };
+    for (ViewDesign& page : pages)
+        designs.push_back(std::move(page));
+    return designs;
 }
 
 TEST(PageRects, EveryListedWidgetSitsWhereTheDesignPutsIt) {

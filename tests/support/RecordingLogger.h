@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <map>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/LoggerServer.h"
@@ -25,11 +27,20 @@ public:
         std::string page;
         std::string action;
         std::string extra;
-        size_t eventsBefore;  // how many events had been sent when it was written
+        size_t eventsBefore = 0;  // how many events had been sent when it was written
+
+        Click(std::string pageCode, std::string actionCode, std::string extraText = {}, size_t before = 0)
+            : page(std::move(pageCode)), action(std::move(actionCode)), extra(std::move(extraText)),
+              eventsBefore(before) {}
+        bool operator==(const Click& o) const { return page == o.page && action == o.action; }
+        friend void PrintTo(const Click& c, std::ostream* os) { *os << "(" << c.page << ", " << c.action << ")"; }
     };
     // Read it directly once the reporting threads are done; All() while they run.
     std::vector<Event> events;
     std::vector<Click> clicks;
+    std::vector<std::string> openedUrls;
+    // What GetMid answers.
+    std::string mid;
 
     virtual ~RecordingLogger() = default;
 
@@ -72,11 +83,15 @@ public:
     bool WriteStartRecord(int, const char*, const char*, const char*) override { return false; }
     std::string BuildHttpData(int, const std::string&) override { return {}; }
     std::string DecryptData(const std::string&) override { return {}; }
-    std::string GetMid() override { return {}; }
+    std::string GetMid() override { return mid; }
     std::string GetMidEx(int) override { return {}; }
     bool Reinitialize() override { return false; }
     bool ReleaseSdk() override { return true; }
-    bool OpenUrl(const char*) override { return false; }
+    bool OpenUrl(const char* url) override {
+        CXMutexLock hold(lock_);
+        openedUrls.push_back(url);
+        return true;
+    }
     int Reserved(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) override { return 0; }
 
 private:

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/WidgetStyle.h"
@@ -231,6 +233,108 @@ TEST(LayoutMath, BorderThickensInwards) {
     EXPECT_TRUE(BorderOutlines({0, 0, 40, 30}, 0).empty());
     // A border wider than the box stops at its middle instead of allocating without end.
     EXPECT_LE(BorderOutlines({0, 0, 10, 10}, std::numeric_limits<int32_t>::max()).size(), 12u);
+}
+
+// Every code unit 10 pixels wide: a line of maxWidth 60 holds six.
+RunMeasure Monospace(int* calls = nullptr) {
+    return [calls](size_t, size_t length) {
+        if (calls != nullptr) ++*calls;
+        return 10.0 * static_cast<double>(length);
+    };
+}
+
+std::vector<std::wstring> Lines(std::wstring_view text, double maxWidth) {
+    std::vector<std::wstring> out;
+    for (const LineSpan& line : BreakLines(text, maxWidth, Monospace()))
+        out.emplace_back(text.substr(line.start, line.length));
+    return out;
+}
+
+TEST(LayoutMath, LinesBreakBetweenIdeographsAndAtSpaces) {
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        double maxWidth;
+        std::vector<std::wstring> lines;
+    };
+    const Case cases[] = {
+        {"a comma never starts a line",
+         L"安装尚未开始，关闭窗口会取消安装",
+         60,
+         {L"安装尚未开", L"始，关闭窗口", L"会取消安装"}},
+        {"an opening quote never ends one", L"点击“确认”", 30, {L"点击", L"“确", L"认”"}},
+        {"Latin at spaces, which belong to no line",
+         L"Tarvel is  ready to install",
+         100,
+         {L"Tarvel is", L"ready to", L"install"}},
+        {"Latin next to Chinese", L"使用Tarvel安装", 70, {L"使用", L"Tarvel安", L"装"}},
+        {"a word wider than a line is cut", L"abcdefghijkl", 50, {L"abcde", L"fghij", L"kl"}},
+        {"line feeds always end a line", L"one\n\ntwo\r\nthree", 1000, {L"one", L"", L"two", L"three"}},
+        {"a text that fits stays whole", L"确定要取消安装吗？", 90, {L"确定要取消安装吗？"}},
+        {"nothing fits: one character a line", L"网络 ab", -1, {L"网", L"络", L"a", L"b"}},
+        {"empty text has no line", L"", 100, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lines(c.text, c.maxWidth), c.lines) << c.what;
+    }
+}
+
+TEST(LayoutMath, LineBreakingKeepsSurrogatePairsAndMeasuresSparingly) {
+    // U+1F600 as UTF-16: no line may end between its halves, even when the
+    // pair alone is wider than a line.
+    const std::wstring text =
+        L"a\xD83D\xDE00"
+        L"b";
+    const std::vector<LineSpan> lines = BreakLines(text, 15, Monospace());
+    EXPECT_EQ(lines, (std::vector<LineSpan>{{0, 1}, {1, 2}, {3, 1}}));
+
+    // A dialog message of 44 ideographs in lines of 21: a handful of
+    // measurements per line, not one per character.
+    const std::wstring message(44, L'\x5B89');
+    int calls = 0;
+    const std::vector<LineSpan> broken = BreakLines(message, 210, Monospace(&calls));
+    EXPECT_EQ(broken, (std::vector<LineSpan>{{0, 21}, {21, 21}, {42, 2}}));
+    EXPECT_LE(calls, 20);
+}
+
+TEST(LayoutMath, StackedLinesSitWhereTheAlignmentAsks) {
+    const TextBox box{10, 100, 300, 70};
+    const auto tops = [](const std::vector<TextBox>& boxes) {
+        std::vector<double> out;
+        for (const TextBox& b : boxes)
+            out.push_back(b.y);
+        return out;
+    };
+    EXPECT_EQ(tops(StackLines(box, 3, 20, kAlignNear)), (std::vector<double>{100, 120, 140}));
+    EXPECT_EQ(tops(StackLines(box, 3, 20, kAlignCentre)), (std::vector<double>{105, 125, 145}));
+    EXPECT_EQ(tops(StackLines(box, 3, 20, kAlignFar)), (std::vector<double>{110, 130, 150}));
+    // Lines below the box are left out, never the first.
+    EXPECT_EQ(tops(StackLines(box, 5, 20, kAlignNear)), (std::vector<double>{100, 120, 140}));
+    EXPECT_EQ(tops(StackLines(box, 2, 200, kAlignCentre)), (std::vector<double>{100 - 65}));
+    EXPECT_EQ(StackLines(box, 2, 0, kAlignNear).size(), 1u);
+    EXPECT_TRUE(StackLines(box, 0, 20, kAlignNear).empty());
+    EXPECT_EQ(StackLines(box, 3, 20, kAlignNear)[1].height, 20);
+}
+
+TEST(LayoutMath, DialogCentresOverItsOwnerInsideTheWorkArea) {
+    const IntRect work{0, 0, 1920, 1040};
+    struct Case {
+        const char* what;
+        IntRect owner;
+        IntRect placed;
+    };
+    const Case cases[] = {
+        {"inside", {100, 100, 700, 500}, {200, 200, 600, 400}},
+        {"odd differences halve towards zero", {0, 0, 601, 401}, {100, 100, 500, 300}},
+        {"owner off the right edge", {1700, 100, 2300, 500}, {1520, 200, 1920, 400}},
+        {"owner above the top", {100, -350, 700, 50}, {200, 0, 600, 200}},
+        {"owner off the bottom left", {-500, 1000, 100, 1400}, {0, 840, 400, 1040}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CentredOver(c.owner, 400, 200, work), c.placed) << c.what;
+    }
+    // Wider than the work area: its left edge stays visible.
+    EXPECT_EQ(CentredOver({0, 0, 600, 400}, 400, 200, {0, 0, 300, 150}), (IntRect{0, 0, 400, 200}));
 }
 
 TEST(LayoutMath, EdgesSaturateInsteadOfOverflowing) {

@@ -2,6 +2,9 @@
 // starts fully transparent, so every pixel a widget leaves alone reads 0.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonResource.h"
 #include "ui/CheckboxResource.h"
@@ -273,6 +276,73 @@ TEST_F(Widgets, CaptionInkIsCentredInItsButton) {
         const double buttonMiddle = (button.rect.top + button.rect.bottom) / 2.0;
         EXPECT_NEAR(inkMiddle, buttonMiddle, c.underline ? 2.0 : 1.0)
             << WideToUtf8(c.caption) << " ink rows " << top << ".." << bottom;
+    }
+}
+
+// Runs of rows holding ink (alpha above a third) inside rect, top to bottom.
+std::vector<std::pair<int32_t, int32_t>> InkBands(const CDibCanvas& canvas, const IntRect& rect) {
+    std::vector<std::pair<int32_t, int32_t>> bands;
+    bool inBand = false;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        bool inked = false;
+        for (int32_t x = rect.left; x < rect.right && !inked; ++x)
+            inked = Alpha(canvas.Pixel(x, y)) > 85;
+        if (inked && !inBand) bands.push_back({y, y});
+        if (inked) bands.back().second = y;
+        inBand = inked;
+    }
+    return bands;
+}
+
+// GDI+ under Wine neither wraps Chinese nor draws a glyph path past its first
+// line: the widget breaks long text itself, alike on every system.
+TEST_F(Widgets, LongTextWrapsIntoLinesInsideItsRectangle) {
+    struct Case {
+        const wchar_t* text;
+        IntRect rect;
+        int32_t vAlign;
+        size_t lines;
+    };
+    const Case cases[] = {
+        // The dialogs' messages in their text widget: 28 and 44 characters.
+        {L"安装尚未开始，关闭窗口会取消安装，点击“取消”后继续安装。", {71, 86, 376, 145}, kAlignNear, 2},
+        {L"检测到配置环境存在一些问题，不过不用担心，已为您准备好安装包可供安装，是否确认手动安装？",
+         {71, 86, 376, 145},
+         kAlignNear,
+         3},
+        {L"Tarvel is ready to install on this computer", {40, 10, 200, 110}, kAlignCentre, 2},
+        {L"确定要取消安装吗？", {71, 46, 376, 86}, kAlignCentre, 1},
+    };
+    for (const Case& c : cases) {
+        CDibCanvas canvas(nullptr, 420, 160);
+        WidgetStyleSet styles;
+        styles[kStateNormal].textColor = 0xFF171C1B;
+        styles[kStateNormal].fontSize = 14;
+        styles[kStateNormal].vAlign = c.vAlign;
+        CTextResource text(4, &styles, c.text);
+        text.SetRect(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+        text.Draw(canvas.Dc());
+
+        const auto bands = InkBands(canvas, c.rect);
+        std::string rows;
+        for (const auto& band : bands)
+            rows += " " + std::to_string(band.first) + ".." + std::to_string(band.second);
+        ASSERT_EQ(bands.size(), c.lines) << WideToUtf8(c.text) << rows;
+        // No ink outside the widget: every line fits its width.
+        const IntRect whole{0, 0, canvas.Width(), canvas.Height()};
+        int outside = 0;
+        for (int32_t y = 0; y < whole.bottom; ++y) {
+            for (int32_t x = 0; x < whole.right; ++x)
+                outside += !c.rect.Contains(x, y) && Alpha(canvas.Pixel(x, y)) != 0;
+        }
+        EXPECT_EQ(outside, 0) << WideToUtf8(c.text);
+        if (c.vAlign == kAlignCentre) {
+            const int32_t above = bands.front().first - c.rect.top;
+            const int32_t below = c.rect.bottom - 1 - bands.back().second;
+            EXPECT_NEAR(above, below, 8) << WideToUtf8(c.text);
+        } else {
+            EXPECT_LT(bands.front().first - c.rect.top, 6) << WideToUtf8(c.text);
+        }
     }
 }
 
