@@ -120,7 +120,7 @@ TEST_F(TcpHttpTest, AReplyHeaderThatCrawlsFailsTenSecondsAfterTheRequest) {
     CTCPHttp http(endpoints::kCdnHost, endpoints::kHttpPort);
     http.SetTimeouts(3000, 3000);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureOf([&] { http.Head("/pkg/tarvel_setup.exe", endpoints::kCdnHost); }), "socket recv failed");
+    EXPECT_EQ(FailureOf([&] { http.Get("/pkg/tarvel_setup.exe", endpoints::kCdnHost); }), "socket recv failed");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(9900));
     EXPECT_LE(took, std::chrono::milliseconds(11000));

@@ -33,8 +33,7 @@ for the first cut_count / stall_count package GETs; get_status (that status
 with a body for every GET) and head_status likewise for HEAD; no_length (HEAD
 replies without Content-Length); no_ranges (every GET answered 200 with the
 whole file, Range ignored); dribble_count with dribble_seconds (the status
-line and header of the first package requests, HEAD or GET, one byte per
-dribble_seconds); refuse (reset the first k CDN connections
+line and header of the first package GETs one byte per dribble_seconds); refuse (reset the first k CDN connections
 before reading them); md5 = wrong | upper | none; gateway_name /
 gateway_fallback = down (connections reset unanswered) or silent (requests
 read and never answered; the connection stays open until the client closes
@@ -428,7 +427,7 @@ class Cloud:
         name = state.get("disposition") or state.get("package_name")
         if name != "-":
             headers.append('Content-Disposition: attachment; filename="%s"' % name)
-        self.send_header(conn, reply("200 OK", headers))
+        conn.sendall(reply("200 OK", headers))
 
     def get_package(self, conn, range_text):
         state = self.state
