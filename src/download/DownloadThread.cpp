@@ -11,6 +11,7 @@
 #include "download/DownloadEvents.h"
 #include "download/ParsedUrl.h"
 #include "download/WorkerReply.h"
+#include "net/NetConstants.h"
 #include "report/EventCatalogue.h"
 #include "sys/CorvanError.h"
 
@@ -91,7 +92,7 @@ bool CDownloadThread::TryConnect() {
 }
 
 bool CDownloadThread::SendRequest() {
-    const std::string request = BuildRangeRequest(path_, host_, next_, last_);
+    const std::string request = BuildRangeRequest(RequestTarget(path_), host_, next_, last_);
     size_t sent = 0;
     while (sent < request.size()) {
         ThrowIfStopped();
@@ -106,6 +107,9 @@ bool CDownloadThread::SendRequest() {
 bool CDownloadThread::ReceiveResponse() {
     buffered_ = 0;
     headerPending_ = true;
+    skip_ = 0;
+    // A header that crawls in byte by byte never trips the receive time-out.
+    SetReplyDeadline(net::kReplyHeaderDeadlineMs);
     for (;;) {
         ThrowIfStopped();
         const size_t room = std::min(dl::kWorkerRecvBytes, dl::kWorkerBufferBytes - buffered_);
@@ -114,19 +118,21 @@ bool CDownloadThread::ReceiveResponse() {
             if (!headerPending_) FlushBuffer();
             return false;
         }
-        buffered_ += static_cast<size_t>(received);
+        size_t fresh = static_cast<size_t>(received);
+        buffered_ += fresh;
         if (headerPending_) {
             if (!TakeHeader()) return false;
-        } else {
-            next_ += received;
+            fresh = buffered_;
         }
+        TakeBody(fresh);
         KeepWithinSegment();
         if (buffered_ >= dl::kWorkerBufferBytes || next_ > last_) FlushBuffer();
         if (next_ > last_) return true;
     }
 }
 
-// False when this attempt ends here (a redirect, or a reply without our range).
+// False when this attempt ends here (a redirect, or a reply without our
+// range). Afterwards the buffer holds only body bytes.
 bool CDownloadThread::TakeHeader() {
     const ReplyHead head = InspectReplyHead(std::string_view(buffer_.get(), buffered_), next_);
     switch (head.kind) {
@@ -145,9 +151,23 @@ bool CDownloadThread::TakeHeader() {
     }
     buffered_ -= head.bodyOffset;
     std::memmove(buffer_.get(), buffer_.get() + head.bodyOffset, buffered_);
-    next_ += static_cast<int64_t>(buffered_);
+    skip_ = head.skipBytes;
     headerPending_ = false;
+    ClearReplyDeadline();
     return true;
+}
+
+// The fresh bytes are the last ones in the buffer; those still in front of
+// the range are dropped, the rest advance the next offset.
+void CDownloadThread::TakeBody(size_t fresh) {
+    const size_t dropped = static_cast<size_t>(std::min<int64_t>(skip_, static_cast<int64_t>(fresh)));
+    if (dropped > 0) {
+        char* start = buffer_.get() + buffered_ - fresh;
+        std::memmove(start, start + dropped, fresh - dropped);
+        buffered_ -= dropped;
+        skip_ -= static_cast<int64_t>(dropped);
+    }
+    next_ += static_cast<int64_t>(fresh - dropped);
 }
 
 void CDownloadThread::Retarget(const std::string& location) {

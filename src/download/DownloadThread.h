@@ -1,6 +1,9 @@
 // One worker of the download: fetches one byte range of the package with its
 // own ranged GETs, resumes from the first byte it does not have, follows
-// redirects by re-targeting itself, and hands full buffers to its owner.
+// redirects by re-targeting itself, and hands full buffers to its owner. A
+// server that ignores the range and sends the whole file still serves it:
+// the bytes in front of the range are dropped. A reply header that is not
+// complete within net::kReplyHeaderDeadlineMs counts as a dropped connection.
 //
 // Threading: the worker runs on its own thread with its own socket; the only
 // shared object is the owner, whose WriteSegmentData serialises the writers.
@@ -49,6 +52,7 @@ private:
     bool SendRequest();
     bool ReceiveResponse();
     bool TakeHeader();
+    void TakeBody(size_t fresh);
     void Retarget(const std::string& location);
     void KeepWithinSegment();
     void FlushBuffer();
@@ -63,6 +67,7 @@ private:
     std::string path_;
     int32_t attempts_;
     bool headerPending_ = true;
+    int64_t skip_ = 0;  // body bytes still to drop before the range
     int64_t next_;
     int64_t last_;
     int64_t first_;

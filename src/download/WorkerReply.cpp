@@ -30,11 +30,12 @@ std::vector<std::string> LocationTargets(const std::vector<std::string>& lines) 
     return targets;
 }
 
+constexpr int64_t kStatusWholeFile = 200;
+
 // A status that could not be read (a header whose first piece was dropped)
-// is taken on trust, as before; one that was read must name our range.
-bool CarriesRange(int64_t status, int64_t rangeStart) {
-    return status == 0 || status == 206 || (status == 200 && rangeStart == 0);
-}
+// is taken on trust, as before; one that was read must name our range or the
+// whole file.
+bool CarriesRange(int64_t status) { return status == 0 || status == 206 || status == kStatusWholeFile; }
 
 }  // namespace
 
@@ -68,7 +69,8 @@ ReplyHead InspectReplyHead(std::string_view buffered, int64_t rangeStart) {
     }
     const size_t end = buffered.find(kHeaderEnd);
     if (end == std::string_view::npos) return head;
-    head.kind = CarriesRange(status, rangeStart) ? ReplyHead::Kind::kBody : ReplyHead::Kind::kRefused;
+    head.kind = CarriesRange(status) ? ReplyHead::Kind::kBody : ReplyHead::Kind::kRefused;
     head.bodyOffset = end + kHeaderEnd.size();
+    if (status == kStatusWholeFile) head.skipBytes = rangeStart;
     return head;
 }

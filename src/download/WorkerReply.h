@@ -21,9 +21,12 @@ struct ReplyHead {
     Kind kind = Kind::kIncomplete;
     std::vector<std::string> locations;  // of a redirect, in order
     size_t bodyOffset = 0;
+    // Body bytes in front of the requested range: a server that ignores
+    // ranges answers 200 with the whole file.
+    int64_t skipBytes = 0;
 };
 
 // Reads the header at the start of buffered. rangeStart is the first byte the
-// request asked for: a plain 200 carries the file from its beginning, so it
-// only serves a request that starts there.
+// request asked for: a plain 200 carries the file from its beginning, so its
+// first rangeStart bytes are skipped.
 ReplyHead InspectReplyHead(std::string_view buffered, int64_t rangeStart);

@@ -82,6 +82,21 @@ ResponseHeader ParseResponseHeader(std::string_view raw) {
     return header;
 }
 
+TunnelReply ParseTunnelReply(std::string_view reply) {
+    const std::string_view text = reply.substr(0, reply.find('\0'));
+    if (text.size() <= kStatusOffset + 2) return TunnelReply::kFailed;
+    switch (ParseInt64(text.substr(kStatusOffset, kStatusLength))) {
+        case 200:
+            return TunnelReply::kOpen;
+        case 403:
+        case 405:
+        case 501:
+            return TunnelReply::kRefused;
+        default:
+            return TunnelReply::kFailed;
+    }
+}
+
 int32_t ParseChunkSizeLine(std::string_view line) {
     const size_t end = line.find("\r\n");
     if (end == std::string_view::npos) return -1;

@@ -34,6 +34,15 @@ private:
 
 ResponseHeader ParseResponseHeader(std::string_view raw);
 
+// A proxy's first reply to CONNECT: open on 200; refused when the proxy
+// speaks HTTP but allows no tunnel there (403 by its policy, 405 or 501 when
+// it has no CONNECT), so it may still take the request in absolute form;
+// failed for anything else (no status line, 407, a gateway error), which an
+// absolute-form request would meet alike. The status is read as the 3
+// characters at index 9 of a text longer than 11 characters (up to a NUL).
+enum class TunnelReply { kOpen, kRefused, kFailed };
+TunnelReply ParseTunnelReply(std::string_view reply);
+
 // The value of a chunk-size line as received (with its CR LF): -1 when it holds
 // no CR LF or names a size beyond a positive 32-bit value, 0 for an empty line,
 // otherwise the hexadecimal size in front of the CR LF (other characters count

@@ -6,8 +6,9 @@
 #include <string>
 
 struct ProxyConfig {
-    // 0 connects directly, 1 tunnels through an HTTP proxy with CONNECT; any
-    // other type is refused.
+    // 0 connects directly, 1 tunnels through an HTTP proxy with CONNECT, 2
+    // sends each request to that proxy in absolute form (a proxy that
+    // refused the tunnel); any other type is refused.
     int32_t type = 0;
     std::string host;
     uint16_t port = 0;

@@ -20,6 +20,9 @@ inline constexpr uint32_t kWaitSliceMs = 100;
 // size; the reply is read with one recv of at most kProxyBufferBytes - 1 bytes.
 inline constexpr size_t kProxyBufferBytes = 1024;
 
+// A reply whose header is not complete this long after the request counts as
+// a dropped connection, however steadily its bytes trickle in.
+inline constexpr uint32_t kReplyHeaderDeadlineMs = 10000;
 // Response headers longer than this are cut; the lines found so far are used.
 inline constexpr size_t kMaxResponseHeaderBytes = 4096;
 // A chunk-size line longer than this without CR LF is malformed.

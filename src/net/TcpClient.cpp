@@ -22,9 +22,7 @@ constexpr int32_t kDnsSystem = 0;
 constexpr int32_t kDnsOwn = 1;
 constexpr int32_t kProxyNone = 0;
 constexpr int32_t kProxyHttp = 1;
-constexpr size_t kProxyStatusOffset = 9;
-constexpr size_t kProxyStatusLength = 3;
-constexpr int64_t kProxyConnected = 200;
+constexpr int32_t kProxyAbsolute = 2;
 constexpr char kStopped[] = "Stop requested";
 
 // The first address of a host entry, or INADDR_NONE.
@@ -103,8 +101,12 @@ void CTCPClient::ThrowIfStopped() const {
 
 void CTCPClient::Connect() {
     proxy_ = GetNetworkRecord().GetProxy();
+    const int32_t startType = proxy_.type;
     try {
         ConnectOnce();
+        // A proxy that refused the tunnel but takes absolute-form requests is
+        // kept like a fallback that worked.
+        if (proxy_.type != startType) RecordProxy(proxy_);
         return;
     } catch (const CorvanError&) {
         // A stopped thread looks for no proxy: discovering one may take long.
@@ -126,11 +128,8 @@ void CTCPClient::ConnectOnce() {
     target.sin_port = netPort_;
     target.sin_addr.s_addr = address_;
 
-    ThrowIfStopped();
-    socket_.Reset();
-    socket_.Reset(::socket(AF_INET, SOCK_STREAM, 0));
-    if (!socket_) throw CorvanError("Can't create socket");
-
+    ClearReplyDeadline();
+    OpenSocket();
     if (proxy_.type != kProxyNone) {
         ConnectThroughProxy();
     } else {
@@ -138,9 +137,25 @@ void CTCPClient::ConnectOnce() {
     }
     ApplyTimeouts();
 
-    if (proxy_.type == kProxyNone) return;
+    if (proxy_.type == kProxyNone || proxy_.type == kProxyAbsolute) return;
     if (proxy_.type != kProxyHttp) throw CorvanError("Proxy not support");
-    if (!ProxyHandshake()) throw CorvanError("Proxy failed");
+    const TunnelReply reply = ProxyHandshake();
+    if (reply == TunnelReply::kOpen) return;
+    if (reply != TunnelReply::kRefused) throw CorvanError("Proxy failed");
+    // Every target is plain HTTP, so a proxy whose policy allows no tunnel to
+    // it may still forward the request itself. It may have closed this
+    // connection after its refusal.
+    proxy_.type = kProxyAbsolute;
+    OpenSocket();
+    ConnectThroughProxy();
+    ApplyTimeouts();
+}
+
+void CTCPClient::OpenSocket() {
+    ThrowIfStopped();
+    socket_.Reset();
+    socket_.Reset(::socket(AF_INET, SOCK_STREAM, 0));
+    if (!socket_) throw CorvanError("Can't create socket");
 }
 
 void CTCPClient::ConnectThroughProxy() {
@@ -169,16 +184,19 @@ void CTCPClient::ApplyTimeouts() {
     if (sendTimeout_ != -1) SetSocketTimeout(socket_.Get(), SO_SNDTIMEO, sendTimeout_);
 }
 
-bool CTCPClient::ProxyHandshake() {
+TunnelReply CTCPClient::ProxyHandshake() {
     const std::string request = "CONNECT " + host_ + ":" + std::to_string(port_) + " HTTP/1.1\r\n\r\n";
     ::send(socket_.Get(), request.data(), static_cast<int>(request.size()), 0);
 
     std::vector<char> reply(net::kProxyBufferBytes, '\0');
     const int received = ReceiveSome(reply.data(), reply.size() - 1);
-    if (received < 1) return false;
-    const std::string text(reply.data());
-    if (text.size() <= kProxyStatusOffset + 2) return false;
-    return ParseInt64(text.substr(kProxyStatusOffset, kProxyStatusLength)) == kProxyConnected;
+    if (received < 1) return TunnelReply::kFailed;
+    return ParseTunnelReply(reply.data());
+}
+
+std::string CTCPClient::RequestTarget(const std::string& path) const {
+    if (proxy_.type != kProxyAbsolute) return path;
+    return "http://" + host_ + ":" + std::to_string(port_) + path;
 }
 
 void CTCPClient::SendAll(std::string_view bytes) {
@@ -190,10 +208,17 @@ void CTCPClient::SendAll(std::string_view bytes) {
     }
 }
 
+void CTCPClient::SetReplyDeadline(uint32_t ms) { replyDeadline_ = ::GetTickCount64() + ms; }
+
 int CTCPClient::ReceiveSome(char* buffer, size_t count) {
     // 0 and -1 both leave the system's wait, which has no limit.
-    const int32_t timeoutMs = receiveTimeout_ > 0 ? receiveTimeout_ : -1;
-    switch (AwaitReadable(socket_.Get(), timeoutMs, stop_)) {
+    int64_t timeoutMs = receiveTimeout_ > 0 ? receiveTimeout_ : -1;
+    if (replyDeadline_ != 0) {
+        const int64_t left = static_cast<int64_t>(replyDeadline_) - static_cast<int64_t>(::GetTickCount64());
+        if (left <= 0) return SOCKET_ERROR;
+        timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
+    }
+    switch (AwaitReadable(socket_.Get(), static_cast<int32_t>(timeoutMs), stop_)) {
         case WaitOutcome::kReady:
             return ::recv(socket_.Get(), buffer, SocketCallLength(count), 0);
         case WaitOutcome::kStopped:

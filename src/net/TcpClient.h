@@ -1,8 +1,9 @@
 // The one TCP connection object of the installer: resolves its server (system
 // resolver, else the own DNS client against the public resolver), connects
 // directly or through an HTTP proxy with CONNECT, and falls back between the
-// two on its own. What worked is stored in SharedSettings for every later
-// connection.
+// two on its own. A proxy that refuses the tunnel is asked in absolute form
+// instead (every target is plain HTTP). What worked is stored in
+// SharedSettings for every later connection.
 //
 // Threading: an object belongs to the thread that built it; only the copies
 // from and to SharedSettings are shared, under that record's lock, never held
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/HttpMessage.h"
 #include "net/NetConfig.h"
 #include "sys/Win32Handle.h"
 
@@ -53,6 +55,9 @@ public:
     void SendAll(std::string_view bytes);
     // Exactly count bytes, count > 0.
     void RecvExact(size_t count, char* buffer);
+    // What the request line names: the path, or the absolute URL when the
+    // connection goes to a proxy that takes requests in absolute form.
+    std::string RequestTarget(const std::string& path) const;
 
     const std::string& Host() const { return host_; }
     uint32_t Address() const { return address_; }
@@ -62,16 +67,22 @@ public:
 
 protected:
     void ConnectOnce();
-    bool ProxyHandshake();
+    TunnelReply ProxyHandshake();
     void SetProxy(const ProxyConfig& proxy) { proxy_ = proxy; }
     void SetDns(const DnsConfig& dns) { dns_ = dns; }
     SOCKET Socket() const { return socket_.Get(); }
     // One recv of at most count bytes after waiting for something to read
     // within the receive time-out; SOCKET_ERROR when that passes.
     int ReceiveSome(char* buffer, size_t count);
+    // Bounds every ReceiveSome from now on to end within ms, whatever the
+    // receive time-out: a reply header that crawls in byte by byte would
+    // never trip that. Connect and ClearReplyDeadline lift the bound.
+    void SetReplyDeadline(uint32_t ms);
+    void ClearReplyDeadline() { replyDeadline_ = 0; }
 
 private:
     uint32_t ResolveHost(const std::string& host);
+    void OpenSocket();
     void ConnectThroughProxy();
     void ConnectDirect(const sockaddr_in& target);
     void ApplyTimeouts();
@@ -88,4 +99,5 @@ private:
     ProxyConfig proxy_;
     DnsConfig dns_;
     const CStopRequest* stop_ = nullptr;
+    uint64_t replyDeadline_ = 0;  // GetTickCount64 value; 0 for none
 };

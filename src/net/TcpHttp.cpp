@@ -12,31 +12,34 @@ constexpr char kStatusOk[] = "200";
 CTCPHttp::CTCPHttp(const std::string& host, uint16_t port) { ResolveWithFallback(host, port); }
 
 std::string CTCPHttp::Get(const std::string& path, const std::string& host) {
-    const std::string request = BuildGetRequest(path, host);
     Connect();
-    SendAll(request);
+    SendRequest(BuildGetRequest(RequestTarget(path), host));
     const ResponseHeader header = ReadResponseHeader();
     if (header.status != kStatusOk) return {};
     return ReadLength(header);
 }
 
 ResponseHeader CTCPHttp::Head(const std::string& path, const std::string& host) {
-    const std::string request = BuildHeadRequest(path, host);
     Connect();
-    SendAll(request);
+    SendRequest(BuildHeadRequest(RequestTarget(path), host));
     return ReadResponseHeader();
 }
 
 std::string CTCPHttp::PostForm(const std::string& path, const std::string& host, MultipartForm& form) {
     form.PrepareForm();
-    const std::string request = BuildPostRequestHeader(path, host, form.Boundary(), form.TotalLength());
     Connect();
-    SendAll(request);
+    SendRequest(BuildPostRequestHeader(RequestTarget(path), host, form.Boundary(), form.TotalLength()));
     std::string piece;
     while (form.NextPiece(piece)) {
         if (!piece.empty()) SendAll(piece);
     }
     return ReadLength(ReadResponseHeader());
+}
+
+void CTCPHttp::SendRequest(std::string_view request) {
+    // A header that crawls in byte by byte never trips the receive time-out.
+    SetReplyDeadline(net::kReplyHeaderDeadlineMs);
+    SendAll(request);
 }
 
 ResponseHeader CTCPHttp::ReadResponseHeader() {
@@ -48,6 +51,7 @@ ResponseHeader CTCPHttp::ReadResponseHeader() {
         raw += byte;
         if (scanner.Feed(byte)) break;
     }
+    ClearReplyDeadline();
     return ParseResponseHeader(raw);
 }
 

@@ -1,6 +1,8 @@
 // Just enough HTTP/1.1 over a CTCPClient for the installer's own requests: a
 // GET that returns the body of a 200 reply, a HEAD that returns the header, a
 // multipart POST. One connection per request, always "Connection: close".
+// Each reply's header must be complete within net::kReplyHeaderDeadlineMs of
+// the request.
 //
 // Threading and cancel rules are those of CTCPClient: one object per request,
 // used by the thread that built it; failures throw CorvanError.
@@ -8,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "net/HttpMessage.h"
 #include "net/MultipartForm.h"
@@ -26,6 +29,7 @@ public:
     std::string PostForm(const std::string& path, const std::string& host, MultipartForm& form);
 
 private:
+    void SendRequest(std::string_view request);
     ResponseHeader ReadResponseHeader();
     std::string ReadBody(int64_t length);
     std::string ReadChunkedBody();

@@ -3,7 +3,10 @@
 // the gateway, one downloader polled until it settles, the real logger. Started
 // by download_e2e.py (events at the local collector) and by the download
 // benchmark.
-//   download_probe <folder>   downloads into <folder>, recording in its config.ini
+//   download_probe <folder> [proxy-list]
+// downloads into <folder>, recording in its config.ini; with a proxy list
+// (as the Internet options store it, "http=127.x.y.z:port") that list is the
+// user's proxy setting for the run.
 // Prints "ready <total ms> <fetched ms> <path>": from Start to the verified file
 // (download and MD5 check), and from Start to the last byte written; or
 // "failed <state>". Exit code 0 when the package is ready, 1 when it failed,
@@ -22,6 +25,7 @@
 #include "sys/FileUtil.h"
 #include "sys/Folders.h"
 #include "sys/TextEncoding.h"
+#include "tests/net/UserProxySettings.h"
 #include "tests/support/Stopwatch.h"
 
 namespace {
@@ -75,18 +79,25 @@ int Download(const std::wstring& folder) {
     return 0;
 }
 
+// The settings are written before the first connection and removed at the end.
+int DownloadBehindProxy(const std::wstring& folder, const std::string& proxyList) {
+    const auto user = UserProxySettings::ManualList(proxyList);
+    return Download(folder);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
     const std::wstring folder = AddBackslash(argv[1]);
     if (!CreateDirectoryPath(folder)) return 2;
+
     // The order of the installer's start-up: logger, then Winsock for the
     // gateway query.
     GetLoggerServer();
     WSADATA data{};
     if (::WSAStartup(MAKEWORD(1, 1), &data) != 0) return 1;
-    const int status = Download(folder);
+    const int status = argc == 3 ? DownloadBehindProxy(folder, WideToUtf8(argv[2])) : Download(folder);
     ::WSACleanup();
     std::fflush(stdout);
     return status;

@@ -87,6 +87,31 @@ TEST_F(DownloadThreadTest, AStallPastTheTimeOutIsResumed) {
     EXPECT_EQ(sink_.Joined(), cloud::PackageBytes().substr(0, 500001));
 }
 
+TEST_F(DownloadThreadTest, AServerThatIgnoresRangesStillFillsTheSegment) {
+    // Every GET gets the whole file; the first is cut inside the segment.
+    cloud::Set("no_ranges=1&cut_after=1500000");
+    EXPECT_EQ(RunWorker(kPackageUrl, 20, 1000, 2000000), CDownloadThread::kComplete);
+    const auto gets = cloud::Requests("cdn", "GET");
+    ASSERT_EQ(gets.size(), 2u);
+    EXPECT_EQ(gets[1].range, "bytes=1500000-2000000");
+    EXPECT_EQ(sink_.writes.begin()->first, 1000);
+    EXPECT_EQ(sink_.Joined(), cloud::PackageBytes().substr(1000, 1999001));
+}
+
+TEST_F(DownloadThreadTest, AHeaderThatCrawlsEndsTheAttemptAfterTenSeconds) {
+    // Each byte well within the receive time-out, the header far beyond ten seconds.
+    cloud::Set("dribble_count=1&dribble_seconds=0.25");
+    EXPECT_EQ(RunWorker(kPackageUrl, 20, 0, 99999), CDownloadThread::kComplete);
+    const auto gets = cloud::Requests("cdn", "GET");
+    ASSERT_EQ(gets.size(), 2u);
+    EXPECT_EQ(gets[1].range, "bytes=0-99999");
+    // The header's ten seconds, then the pause between attempts.
+    const double gapMs = cloud::GapsMs(gets).front();
+    EXPECT_GE(gapMs, 10450.0);
+    EXPECT_LE(gapMs, 11500.0);
+    EXPECT_EQ(sink_.Joined(), cloud::PackageBytes().substr(0, 100000));
+}
+
 TEST_F(DownloadThreadTest, ARedirectRetargetsTheSameRange) {
     EXPECT_EQ(RunWorker("http://127.0.0.3:18080/redirect/2", 20, 10, 99), CDownloadThread::kComplete);
     const auto gets = cloud::Requests("cdn", "GET");

@@ -26,8 +26,8 @@ TEST(WorkerReply, StatusDecidesWhatTheBytesAre) {
         Kind kind;
     } cases[] = {
         {"HTTP/1.1 200 OK\r\nA: b\r\n\r\nx", 0, Kind::kBody},
-        // The whole file from its start cannot fill a range further in.
-        {"HTTP/1.1 200 OK\r\nA: b\r\n\r\nx", 5, Kind::kRefused},
+        // A server that ignores ranges: the whole file, its front skipped.
+        {"HTTP/1.1 200 OK\r\nA: b\r\n\r\nx", 5, Kind::kBody},
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", 0, Kind::kRefused},
         {"HTTP/1.1 503 Busy\r\nA: b\r\n\r\n", 0, Kind::kRefused},
         {"HTTP/1.1 206 Partial\r\nContent-Le", 0, Kind::kIncomplete},
@@ -37,6 +37,21 @@ TEST(WorkerReply, StatusDecidesWhatTheBytesAre) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(InspectReplyHead(c.reply, c.rangeStart).kind, c.kind) << c.reply;
+}
+
+TEST(WorkerReply, WholeFileSkipsTheBytesInFrontOfTheRange) {
+    const struct {
+        const char* reply;
+        int64_t rangeStart;
+        int64_t skip;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\n\r\nabc", 1572867, 1572867},
+        {"HTTP/1.1 200 OK\r\n\r\nabc", 0, 0},
+        {"HTTP/1.1 206 Partial Content\r\n\r\nabc", 1572867, 0},
+        {"\r\n\r\nabc", 1572867, 0},  // a status not read is taken as the range
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InspectReplyHead(c.reply, c.rangeStart).skipBytes, c.skip) << c.reply;
 }
 
 TEST(WorkerReply, RedirectsListEveryLocation) {

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the readers of HTTP replies: header end, header
-// lines with status and Content-Length, and chunk-size lines.
+// lines with status and Content-Length, chunk-size lines, and a proxy's
+// answer to CONNECT.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (scanner.Feed(bytes[end++])) break;
     }
     ParseResponseHeader(bytes.substr(0, end));
+    ParseTunnelReply(bytes);
     for (size_t at = end; at < bytes.size(); at += net::kMaxChunkLineBytes) {
         const int32_t value = ParseChunkSizeLine(bytes.substr(at, net::kMaxChunkLineBytes));
         if (value < -1) __builtin_trap();

@@ -92,3 +92,23 @@ TEST(HttpChunked, SizeLines) {
 }
 
 }  // namespace
+
+TEST(ProxyTunnelReply, RefusalsThatAnAbsoluteFormRequestMayPass) {
+    const struct {
+        std::string_view reply;
+        TunnelReply expected;
+    } cases[] = {
+        {"HTTP/1.1 200 Connection established\r\n\r\n", TunnelReply::kOpen},
+        {"HTTP/1.1 403 Forbidden\r\nServer: squid\r\n", TunnelReply::kRefused},
+        {"HTTP/1.0 405 Method Not Allowed\r\n", TunnelReply::kRefused},
+        {"HTTP/1.1 501 Not Implemented\r\n", TunnelReply::kRefused},
+        // Credentials or a dead target would stop an absolute-form request alike.
+        {"HTTP/1.1 407 Proxy Authentication Required\r\n", TunnelReply::kFailed},
+        {"HTTP/1.1 502 Bad Gateway\r\n", TunnelReply::kFailed},
+        {"HTTP/1.1 2", TunnelReply::kFailed},
+        {"", TunnelReply::kFailed},
+        {std::string_view("HTTP/1.1 2\0" "00 OK\r\n", 18), TunnelReply::kFailed},  // text ends at a NUL
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseTunnelReply(c.reply), c.expected) << c.reply;
+}

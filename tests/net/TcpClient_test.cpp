@@ -96,7 +96,7 @@ TEST_F(TcpClientTest, ProxyHandshakeOutcomes) {
         {HttpProxy(kProxyHost, kShortProxyPort), "Proxy failed"},     // 11 characters or fewer
         {HttpProxy(kProxyHost, kLateProxyPort), "Can't connect proxy server"},
         {HttpProxy(kProxyHost, kDeadPort), "Can't connect proxy server"},
-        {ProxyConfig{2, kProxyHost, kTunnelProxyPort}, "Proxy not support"},
+        {ProxyConfig{3, kProxyHost, kTunnelProxyPort}, "Proxy not support"},
     };
     for (const Case& c : cases) {
         ProbeClient client;
@@ -133,6 +133,29 @@ TEST_F(TcpClientTest, FailedDirectConnectGoesThroughTheSystemProxyAndKeepsIt) {
     CTCPHttp next(kHttpHost, kDeadPort);  // starts with the proxy: no failure
     EXPECT_EQ(next.Get("/ok5/next", ""), "hello");
     EXPECT_EQ(next.ConnectFailures(), 0);
+}
+
+TEST_F(TcpClientTest, ProxyRefusingTheTunnelTakesTheRequestInAbsoluteFormFromThenOn) {
+    const auto user = UserProxySettings::ManualList("http=127.0.4.2:18485");
+    {
+        CTCPHttp http(kHttpHost, kDeadPort);
+        EXPECT_EQ(http.Get("/ok5/absolute", "127.0.4.1"), "hello");
+        EXPECT_EQ(http.ConnectFailures(), 1);
+    }
+    // CONNECT first; after its refusal the request line names the whole URL
+    // and every other byte stays as it was.
+    EXPECT_EQ(Recorded("/CONNECT/127.0.4.1:18479"), "CONNECT 127.0.4.1:18479 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(Recorded("/FORWARD/ok5/absolute"),
+              "GET http://127.0.4.1:18479/ok5/absolute HTTP/1.1\r\nHost: 127.0.4.1\r\nConnection: close\r\n\r\n");
+    const ProxyConfig stored = GetNetworkRecord().GetProxy();
+    EXPECT_EQ(stored.type, 2);
+    EXPECT_EQ(stored.host, kProxyHost);
+    EXPECT_EQ(stored.port, kForwardingProxyPort);
+
+    CTCPHttp next(kHttpHost, kDeadPort);  // starts in absolute form: no failure, no CONNECT
+    EXPECT_EQ(next.Head("/ok5/next", "127.0.4.1").status, "200");
+    EXPECT_EQ(next.ConnectFailures(), 0);
+    EXPECT_EQ(Recorded("/FORWARD/ok5/next").rfind("HEAD http://127.0.4.1:18479/ok5/next HTTP/1.1\r\nHost:", 0), 0u);
 }
 
 TEST_F(TcpClientTest, ReusedClientAlternatesProxyAndDirect) {

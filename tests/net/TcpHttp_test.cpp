@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/LocalCloud.h"
@@ -111,6 +112,18 @@ TEST_F(TcpHttpTest, LongHeaderIsCutAt4096Bytes) {
         bytes += line.size() + 2;
     EXPECT_GE(bytes, 4096u);
     EXPECT_LE(bytes, 4098u);
+}
+
+TEST_F(TcpHttpTest, AReplyHeaderThatCrawlsFailsTenSecondsAfterTheRequest) {
+    // Each byte well within the receive time-out, the header far beyond ten seconds.
+    cloud::Set("dribble_count=1&dribble_seconds=0.25");
+    CTCPHttp http(endpoints::kCdnHost, endpoints::kHttpPort);
+    http.SetTimeouts(3000, 3000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf([&] { http.Get("/pkg/tarvel_setup.exe", endpoints::kCdnHost); }), "socket recv failed");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(9900));
+    EXPECT_LE(took, std::chrono::milliseconds(11000));
 }
 
 TEST_F(TcpHttpTest, RefusedConnectionFailsAndRecordsNothing) {

@@ -41,6 +41,8 @@ inline constexpr uint16_t kRefusingProxyPort = 18482;
 inline constexpr uint16_t kShortProxyPort = 18483;
 // Its accept queue is full: a TCP handshake with it never completes.
 inline constexpr uint16_t kLateProxyPort = 18484;
+// Refuses CONNECT with 403 and forwards absolute-form requests to the HTTP server.
+inline constexpr uint16_t kForwardingProxyPort = 18485;
 
 // The bytes the peers last received for path ("/CONNECT/<target>" for the proxy).
 inline std::string Recorded(const std::string& path) {

@@ -31,7 +31,9 @@ Faults: cut_after (end the connection after that many body bytes) and
 stall_after with stall_seconds (go silent past the worker's time-out), each
 for the first cut_count / stall_count package GETs; get_status (that status
 with a body for every GET) and head_status likewise for HEAD; no_length (HEAD
-replies without Content-Length); refuse (reset the first k CDN connections
+replies without Content-Length); no_ranges (every GET answered 200 with the
+whole file, Range ignored); dribble_count with dribble_seconds (the status
+line and header of the first package GETs one byte per dribble_seconds); refuse (reset the first k CDN connections
 before reading them); md5 = wrong | upper | none; gateway_name /
 gateway_fallback = down (connections reset unanswered) or silent (requests
 read and never answered; the connection stays open until the client closes
@@ -118,6 +120,9 @@ DEFAULTS = {
     "get_status": 0,
     "head_status": 0,
     "no_length": 0,
+    "no_ranges": 0,
+    "dribble_count": 0,
+    "dribble_seconds": 0.5,
     "refuse": 0,
     "attribution": "up",  # up | down | silent | text
 }
@@ -155,7 +160,7 @@ class CloudState:
         with self.lock:
             self.values = dict(DEFAULTS)
             self.log = []
-            self.counters = {"cut": 0, "stall": 0, "refuse": 0, "welcome": 0}
+            self.counters = {"cut": 0, "stall": 0, "refuse": 0, "welcome": 0, "dribble": 0}
 
     def update(self, query):
         with self.lock:
@@ -432,6 +437,15 @@ class Cloud:
             return self.head_package(conn)
         return self.get_package(conn, range_text)
 
+    def send_header(self, conn, header):
+        """The status line and header lines, dribbled when the scenario says so."""
+        state = self.state
+        if not state.take("dribble", state.get("dribble_count")):
+            return conn.sendall(header)
+        for at in range(len(header)):
+            conn.sendall(header[at:at + 1])
+            threading.Event().wait(state.get("dribble_seconds"))
+
     def banner(self, conn):
         try:
             body = self.state.banner()
@@ -461,7 +475,7 @@ class Cloud:
             return conn.sendall(reply("%d Fault" % status, ["Content-Length: %d" % len(body)], body))
         package = state.package()
         first, last = 0, len(package) - 1
-        ranged = range_text.startswith("bytes=")
+        ranged = range_text.startswith("bytes=") and not state.get("no_ranges")
         if ranged:
             start, _, end = range_text[len("bytes="):].partition("-")
             first = int(start)
@@ -471,7 +485,7 @@ class Cloud:
         headers = ["Content-Length: %d" % (last - first + 1), "Content-Type: application/octet-stream"]
         if ranged:
             headers.append("Content-Range: bytes %d-%d/%d" % (first, last, len(package)))
-        conn.sendall(reply("206 Partial Content" if ranged else "200 OK", headers))
+        self.send_header(conn, reply("206 Partial Content" if ranged else "200 OK", headers))
         body = memoryview(package)[first:last + 1]
         limit, pause = len(body), 0.0
         if state.get("cut_after") >= 0 and state.take("cut", state.get("cut_count")):

@@ -7,8 +7,12 @@ Modes:
   refuse   answers 407 Proxy Authentication Required;
   short    answers with fewer bytes than a status line;
   late     lets its accept queue fill up and never accepts, so a client's TCP
-           handshake is not answered in time.
-Every CONNECT request is recorded under "/CONNECT/<target>".
+           handshake is not answered in time;
+  forward  refuses CONNECT with 403 as a proxy's default policy does for
+           ports other than 443, and forwards a request in absolute form
+           (GET http://host:port/path) to the upstream in origin form.
+Every CONNECT request is recorded under "/CONNECT/<target>", every forwarded
+one under "/FORWARD<path>".
 
     python3 connect_proxy.py --listen 127.0.4.2:18481 --mode tunnel [--upstream 127.0.4.1:18480]
 """
@@ -25,7 +29,7 @@ except ImportError:
     from .loopback import parse_address
     from .recorder import Recorder
 
-MODES = ("tunnel", "refuse", "short", "late")
+MODES = ("tunnel", "refuse", "short", "late", "forward")
 MAX_CONNECT_BYTES = 8192
 
 
@@ -57,6 +61,19 @@ def read_connect(conn):
     return head + found, rest
 
 
+def forward(conn, server, request, early, words):
+    """Sends an absolute-form request on to the upstream in origin form and relays the reply."""
+    path = b"/" + words[1][len(b"http://"):].partition(b"/")[2]
+    server.recorder.put("/FORWARD" + path.decode("latin-1"), request)
+    line_end = request.index(b"\r\n")
+    origin = b" ".join([words[0], path] + words[2:]) + request[line_end:]
+    host, _, port = server.upstream.rpartition(":")
+    upstream = socket.create_connection((host, int(port)), timeout=5)
+    upstream.sendall(origin + early)
+    relay(upstream, conn)
+    upstream.close()
+
+
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         conn = self.request
@@ -64,8 +81,13 @@ class Handler(socketserver.BaseRequestHandler):
         try:
             request, early = read_connect(conn)
             words = request.split(b"\r\n", 1)[0].split(b" ")
+            if server.mode == "forward" and len(words) >= 3 and words[1].startswith(b"http://"):
+                return forward(conn, server, request, early, words)
             target = words[1].decode("latin-1") if len(words) >= 3 and words[0] == b"CONNECT" else ""
             server.recorder.put("/CONNECT/" + target, request)
+            if server.mode == "forward":
+                conn.sendall(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                return
             if server.mode == "refuse":
                 conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n")
                 return

@@ -1,7 +1,7 @@
 """The peers of the network tests, which the local vendor cloud also runs
-(cloud.py --net-peers): a scripted HTTP server, four CONNECT proxies on
-consecutive ports (tunnel to the HTTP server, refuse, short, late) and the DNS
-server. All share one recorder, read back through the HTTP server's
+(cloud.py --net-peers): a scripted HTTP server, five proxies on consecutive
+ports (tunnel to the HTTP server, refuse, short, late, forward to the HTTP
+server) and the DNS server. All share one recorder, read back through the HTTP server's
 "/__recorded__" paths.
 """
 
@@ -15,7 +15,7 @@ from dns_server import DnsServer  # noqa: E402
 from http_script import ScriptedHttpServer  # noqa: E402
 from recorder import Recorder  # noqa: E402
 
-PROXY_MODES = ("tunnel", "refuse", "short", "late")
+PROXY_MODES = ("tunnel", "refuse", "short", "late", "forward")
 HTTP_ADDRESS = ("127.0.4.1", 18480)
 PROXY_ADDRESS = ("127.0.4.2", 18481)
 
