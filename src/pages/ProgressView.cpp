@@ -5,6 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "pages/DialogViews.h"
+#include "pages/DialogWindows.h"
+#include "pages/ModalDialog.h"
 #include "report/EventCatalogue.h"
 #include "report/LoggerServer.h"
 #include "server/GatewayReply.h"
@@ -241,20 +244,32 @@ void CProgressView::HandleFailure(FailureKind kind) {
 }
 
 // The network error dialog: mode 1 after a failed download, 2 after a failed
-// installation. Without a dialog to show, the answer is no retry.
+// installation; true when the user asked to retry.
 bool CProgressView::ShowNetworkErrorDialog(FailureKind kind, int32_t count) {
     if (failureDialog_) return failureDialog_(kind, count);
-    return false;
+    ErrorWindow dialog(Hwnd(), ResourceMgr(), logger_);
+    dialog.SetMode(kind == FailureKind::kDownload ? ErrorView::kAfterDownloadFailure : ErrorView::kAfterInstallFailure);
+    return RunModalDialog(dialog, Hwnd(), WM_PKG_RETRY);
 }
 
-// The manual download dialog offers driver_.DownloadUrl().
 void CProgressView::ShowManualDownloadDialog(int32_t count) {
-    if (failureDialog_) failureDialog_(FailureKind::kDownload, count);
+    if (failureDialog_) {
+        failureDialog_(FailureKind::kDownload, count);
+        return;
+    }
+    DownloadReminderWindow dialog(Hwnd(), ResourceMgr(), logger_);
+    dialog.SetDownloadUrl(driver_.DownloadUrl());
+    RunModalDialog(dialog, Hwnd(), 0);
 }
 
-// The manual installation dialog offers driver_.PackagePath().
 void CProgressView::ShowManualInstallDialog(int32_t count) {
-    if (failureDialog_) failureDialog_(FailureKind::kInstall, count);
+    if (failureDialog_) {
+        failureDialog_(FailureKind::kInstall, count);
+        return;
+    }
+    InstallReminderWindow dialog(Hwnd(), ResourceMgr(), logger_);
+    dialog.SetPackagePath(driver_.PackagePath());
+    RunModalDialog(dialog, Hwnd(), 0);
 }
 
 void CProgressView::OnClick(int32_t index, LPARAM) {

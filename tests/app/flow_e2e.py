@@ -1,0 +1,194 @@
+"""The installer driven as a user would, under the harness's display: clicks
+at the widgets' rectangles (from the window's place on the screen), with the
+local cloud serving the stand-in product. The oracles are what the collector
+received, what the stand-in setup program and product logged, the registry,
+config.ini and the files.
+
+    flow_e2e.py happy | reinstall
+
+Screenshots of every page land in <build>/artifacts/flow-<case>-<page>.png.
+"""
+
+import glob
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "cloud"))
+sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "desktop"))
+sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "product"))
+
+import desktop  # noqa: E402
+import standin  # noqa: E402
+from collector import Collector  # noqa: E402
+from e2e import BINARY, HOST, PORT, PREFIX_DRIVE_C, WINE_RUN, check, cloud, events, fail, unix_path  # noqa: E402
+
+INSTALLER = os.path.join(BINARY, "TarvelSetup.exe")
+ARTIFACTS = os.path.join(BINARY, "artifacts")
+INSTALL_FOLDER = "C:\\Program Files (x86)\\Draymont\\Tarvel"
+TITLE = "Tarvel"
+
+# Widget rectangles at 96 dpi, in the window's client area.
+BEGIN_INSTALL = (217, 255, 383, 303)
+FINISHED_START = (217, 300, 383, 348)
+FINISHED_CLOSE = (562, 24, 579, 41)
+REMINDER_OPEN = (213, 150, 288, 179)
+REMINDER_CLOSE = (376, 8, 390, 22)
+
+
+def wine(*args):
+    return subprocess.run([WINE_RUN, *args], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=60).returncode
+
+
+def start_installer():
+    return subprocess.Popen([WINE_RUN, INSTALLER], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def wait_exit(process, timeout):
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        fail("the installer did not end within %d s" % timeout)
+
+
+def shot(window, case, page):
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    window.screenshot(os.path.join(ARTIFACTS, "flow-%s-%s.png" % (case, page)))
+
+
+def config_path():
+    found = glob.glob(os.path.join(PREFIX_DRIVE_C, "users", "*", "AppData", "Roaming", "DraymontPkg", "TARVELAPP",
+                                   "config.ini"))
+    return found[0] if found else None
+
+
+def read_config():
+    path = config_path()
+    if path is None:
+        return {}
+    values = {}
+    with open(path, encoding="utf-16" if open(path, "rb").read(2) == b"\xff\xfe" else "latin-1") as f:
+        for line in f:
+            key, sep, value = line.strip().partition("=")
+            if sep:
+                values[key] = value
+    return values
+
+
+def clean_machine():
+    for view in ("/reg:32", "/reg:64"):
+        wine("reg", "delete", standin.PRODUCT_KEY, "/f", view)
+    for path in (unix_path(standin.LOG), unix_path(INSTALL_FOLDER + "\\" + standin.PRODUCT_FILE)):
+        if os.path.exists(path):
+            os.remove(path)
+    path = config_path()
+    if path:
+        os.remove(path)
+
+
+def wait_until(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    fail("waited %d s for %s" % (timeout, what))
+
+
+def event_names(records):
+    return [r.get("event") for r in records if r.get("record") == "event"]
+
+
+def in_order(names, expected):
+    """expected appears in names in this order, other events between them allowed."""
+    at = 0
+    for name in names:
+        if at < len(expected) and name == expected[at]:
+            at += 1
+    return at == len(expected)
+
+
+def happy():
+    clean_machine()
+    cloud("reset")
+    cloud("set?product=ok")
+    with Collector(HOST, PORT) as collector:
+        process = start_installer()
+        window = desktop.find_window(TITLE, width=600)
+        time.sleep(0.5)
+        shot(window, "happy", "1-first")
+        window.click_rect(BEGIN_INSTALL)
+        time.sleep(0.5)
+        shot(window, "happy", "3-progress")
+        wait_until(lambda: events(collector.records(), "pSoftInstallResult"), 90, "the installation to succeed")
+        time.sleep(1.0)
+        shot(window, "happy", "4-finished")
+        window.click_rect(FINISHED_START)
+        wait_exit(process, 20)
+        collector.wait_for(lambda r: events(r, "vSoftQuit"), 5)
+        records = collector.records()
+
+    log = standin.read_log(unix_path(standin.LOG))
+    setups = [entry for entry in log if entry["program"] == "install"]
+    check(len(setups) == 1, "setup runs: %r" % log)
+    config = read_config()
+    package = config.get("path", "")
+    expected = '"%s" /SILENT /VERYSILENT /SP- /noicons -nowelcome /DIR="%s"' % (package, INSTALL_FOLDER)
+    check(setups[0]["command_line"] == expected, "command line %r, expected %r" % (setups[0]["command_line"], expected))
+    check(setups[0]["exit"] == 0, "setup exit %r" % setups[0])
+    check(os.path.exists(unix_path(INSTALL_FOLDER + "\\" + standin.PRODUCT_FILE)), "no product in " + INSTALL_FOLDER)
+    check(wine("reg", "query", standin.PRODUCT_KEY, "/reg:32") == 0, "no uninstall entry in the 32-bit view")
+    names = event_names(records)
+    check(in_order(names, ["pSoftInstall", "vInstallPage", "pConfirmInstall", "vJoinPlan", "vSoftDownloadStart",
+                           "pSoftDownloadResult", "vSoftInstallStart", "pSoftInstallResult", "vSoftQuit"]),
+          "events: %r" % names)
+    products = [entry for entry in standin.read_log(unix_path(standin.LOG)) if entry["program"] == "product"]
+    check(len(products) == 1, "the product was not started once: %r" % products)
+    print("happy path: ok")
+
+
+def reminder_run(choice, rect):
+    """One run that meets the installed product: the 400 x 200 reminder page and
+    a click on one of its choices; the events of the run."""
+    with Collector(HOST, PORT) as collector:
+        process = start_installer()
+        window = desktop.find_window(TITLE, width=400)
+        time.sleep(0.5)
+        shot(window, "reinstall", "0-reminder")
+        window.click_rect(rect)
+        wait_exit(process, 20)
+        collector.wait_for(lambda r: events(r, "vReInstallOpera"), 5)
+        return collector.records()
+
+
+def reinstall():
+    """After the happy path the product is at the server's version."""
+    check(wine("reg", "query", standin.PRODUCT_KEY, "/reg:32") == 0, "run the happy case first")
+    cloud("reset")
+    cloud("set?product=ok")
+    for choice, rect, value in (("open", REMINDER_OPEN, None), ("close", REMINDER_CLOSE, None)):
+        before = len([e for e in standin.read_log(unix_path(standin.LOG)) if e["program"] == "product"])
+        records = reminder_run(choice, rect)
+        names = event_names(records)
+        check(in_order(names, ["pSoftInstall", "vReInstall", "vReInstallOpera", "vSoftQuit"]),
+              "%s: events %r" % (choice, names))
+        operas = events(records, "vReInstallOpera")
+        print(choice, "vReInstallOpera:", operas)
+        products = [e for e in standin.read_log(unix_path(standin.LOG)) if e["program"] == "product"]
+        if choice == "open":
+            check(len(products) == before + 1 and products[-1]["show_command"] == 0,
+                  "open: the product was not started hidden: %r" % products[before:])
+        else:
+            check(len(products) == before, "close started the product")
+    print("reinstall: ok")
+
+
+CASES = {"happy": happy, "reinstall": reinstall}
+
+if __name__ == "__main__":
+    CASES[sys.argv[1]]()
