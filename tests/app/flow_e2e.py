@@ -10,6 +10,9 @@ Screenshots of every page land in <build>/artifacts/flow-<case>-<page>.png.
 """
 
 import glob
+import json
+import shutil
+import hashlib
 import os
 import subprocess
 import sys
@@ -24,7 +27,9 @@ import standin  # noqa: E402
 from collector import Collector  # noqa: E402
 from e2e import BINARY, HOST, PORT, PREFIX_DRIVE_C, WINE_RUN, check, cloud, events, fail, unix_path  # noqa: E402
 
-INSTALLER = os.path.join(BINARY, "TarvelSetup.exe")
+BUILT_INSTALLER = os.path.join(BINARY, "TarvelSetup.exe")
+# Downloaded from a channel's page: the name carries the channel "web".
+INSTALLER = os.path.join(BINARY, "tests", "app", "flow", "TarvelSetup_web.exe")
 ARTIFACTS = os.path.join(BINARY, "artifacts")
 INSTALL_FOLDER = "C:\\Program Files (x86)\\Draymont\\Tarvel"
 TITLE = "Tarvel"
@@ -43,6 +48,8 @@ def wine(*args):
 
 
 def start_installer():
+    os.makedirs(os.path.dirname(INSTALLER), exist_ok=True)
+    shutil.copy(BUILT_INSTALLER, INSTALLER)
     return subprocess.Popen([WINE_RUN, INSTALLER], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
 
@@ -149,7 +156,42 @@ def happy():
           "events: %r" % names)
     products = [entry for entry in standin.read_log(unix_path(standin.LOG)) if entry["program"] == "product"]
     check(len(products) == 1, "the product was not started once: %r" % products)
+    check_finish_keys(read_config())
+    check_attribution()
     print("happy path: ok")
+
+
+def check_attribution():
+    """The channel asks for attribution: one form, its parts in name order."""
+    posts = [e for e in json.loads(cloud("log")) if e.get("path") == "/v1/install/tolmar"]
+    check(len(posts) >= 1, "no attribution report reached the cloud")
+    if posts:
+        form = posts[0].get("form", [])
+        print("attribution form:", form)
+        names = [name for name, _ in form]
+        check(names == ["app_id", "app_version", "cam", "mid", "product_name", "uid", "url_channel"],
+              "attribution parts %r" % names)
+        check(dict(form).get("url_channel") == "web", "url_channel %r" % dict(form).get("url_channel"))
+
+
+def check_finish_keys(config):
+    """What the finish step records, and the welcome address's session id: the
+    MD5 of the address up to and including its time stamp."""
+    print("config.ini:", config)
+    expected = {"install": "1", "app_id": "81974195", "app_version": "3.1.0.0", "is_sem": "1",
+                "channel_id": "web", "advertising_account_name": "local-account"}
+    for key, value in expected.items():
+        check(config.get(key) == value, "config %s = %r, expected %r" % (key, config.get(key), value))
+    for key in ("end_timestamp", "mid", "session_id", "welcome_url", "md5", "path"):
+        check(key in config, "config.ini lacks %s" % key)
+    url = config.get("welcome_url", "")
+    print("welcome address:", url)
+    head, sep, _ = url.partition("&session_id=")
+    check(sep != "" and hashlib.md5(head.encode()).hexdigest() == config.get("session_id"),
+          "session id %r is not the MD5 of %r" % (config.get("session_id"), head))
+    keys = [part.split("=", 1)[0] for part in url.split("?", 1)[-1].split("&")]
+    order = ["_channel", "_mid", "cam", "app_version", "time_stamp", "session_id", "ad_account", "def_welcom_url"]
+    check([k for k in keys if k in order] == order, "welcome address keys %r" % keys)
 
 
 def reminder_run(choice, rect):
