@@ -13,6 +13,8 @@ if [ -z "${TARVEL_DEMO_INSIDE:-}" ]; then
   if [ -n "${DISPLAY:-}" ]; then
     exec "$repo/tools/test/isolate-network" "$0" "$@"
   fi
+  # Nobody at the display: the demo drives the installer itself.
+  export TARVEL_DEMO_DRIVE=1
   exec "$repo/tools/test/isolate" "$0" "$@"
 fi
 
@@ -29,22 +31,28 @@ cleanup() {
 trap cleanup EXIT
 
 "$build/win/wine-run" --start-server
-# The local vendor cloud: gateway, CDN and the analytics collector.
+# The local vendor cloud: gateway, CDN and the analytics collector. It serves
+# the stand-in product as the package.
 python3 "$repo/tools/cloud/cloud.py" start --pidfile "$pidfile" --env "$build/win/endpoints.env" --collector "$records" ||
   exit 1
+python3 -c "import sys; sys.path.insert(0, '$repo/tools/cloud'); from loopback import cloud_control, read_env; \
+cloud_control(int(read_env('$build/win/endpoints.env')['TARVEL_HTTP_PORT']), 'set?product=ok')" || exit 1
 
 # The file name carries the channel, as a downloaded installer's would.
 installer="$demo/TarvelSetup_U1234567.exe"
 cp "$build/win/TarvelSetup.exe" "$installer"
 echo "demo: running $installer (display $DISPLAY)"
-"$build/win/wine-run" "$installer"
-status=$?
-echo "demo: the installer exited with code $status"
-# Until the installer's own pages drive it, the download engine runs in its
-# probe: the package the gateway names, fetched from the local CDN and checked.
-echo "demo: downloading the package with the download engine"
-"$build/win/wine-run" "$build/win/tests/download/download_probe.exe" 'C:\TarvelDemoDownload' ||
-  status=$?
+"$build/win/wine-run" "$installer" &
+installer_pid=$!
+status=0
+if [ -n "${TARVEL_DEMO_DRIVE:-}" ]; then
+  timeout 300 python3 "$repo/tools/demo/drive.py" "$demo" "$records" || status=$?
+  # The installer ends by itself after the last click; never wait for ever.
+  for _ in $(seq 100); do kill -0 "$installer_pid" 2>/dev/null || break; sleep 0.2; done
+  kill "$installer_pid" 2>/dev/null
+fi
+wait "$installer_pid" || true
+echo "demo: the installer has ended; pictures of its pages are in $demo"
 echo "demo: what it reported ($records):"
 cat "$records"
 exit "$status"
