@@ -36,9 +36,9 @@ private:
     void ReportQuit();
 
     HINSTANCE instance_;
-    std::string packageName_;       // UTF-8
+    std::string packageName_;  // UTF-8
     std::wstring parentImagePath_;
-    std::string parentName_;        // UTF-8
-    int32_t downloadTime_ = 0;      // seconds
+    std::string parentName_;    // UTF-8
+    int32_t downloadTime_ = 0;  // seconds
     std::unique_ptr<CFileStream> ownFile_;
 };

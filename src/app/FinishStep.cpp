@@ -47,7 +47,8 @@ void CFinishStep::Run(CFinishedView& page) {
     }
     config.SetIsSem(!facts.serverAddress.empty());
     const std::string identity = GetDeviceIdentity();
-    facts.cam = identity.empty() ? std::string() : Md5OfBytes(identity.data(), static_cast<std::ptrdiff_t>(identity.size()));
+    facts.cam =
+        identity.empty() ? std::string() : Md5OfBytes(identity.data(), static_cast<std::ptrdiff_t>(identity.size()));
     if (services_.pkgInfo != nullptr) facts.version = TextOrEmpty(services_.pkgInfo->GetVersionCode());
     if (services_.logger != nullptr) facts.mid = services_.logger->GetMid();
     facts.timeStamp = now;

@@ -193,8 +193,8 @@ bool MainWindow::EnterPage(int32_t page) {
         case kPageFinished: {
             CFinishedView& finished = PageAs<CFinishedView>(kPageFinished);
             if (!finish_) {
-                finish_ = std::make_unique<CFinishStep>(
-                    Hwnd(), FinishServices{services_.pkgInfo, services_.serverInfo, services_.appInfo, services_.logger});
+                finish_ = std::make_unique<CFinishStep>(Hwnd(), FinishServices{services_.pkgInfo, services_.serverInfo,
+                                                                               services_.appInfo, services_.logger});
             }
             finish_->Run(finished);
             return true;

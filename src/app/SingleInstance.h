@@ -3,8 +3,8 @@
 // window by its class and asks it to come to the front.
 #pragma once
 
-#include "ui/PkgMessages.h"
 #include "sys/Win32Handle.h"
+#include "ui/PkgMessages.h"
 
 inline constexpr wchar_t kSingleInstanceMutexName[] = L"CorvanPkg-Event-81C048DD-73B6-41CB-82F0-88297C1E09B8";
 inline constexpr wchar_t kMainWindowClassName[] = L"CorvanPkg-Window-81C048DD-73B6-41CB-82F0-88297C1E09B8";

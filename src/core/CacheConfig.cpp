@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "sys/Md5.h"
 #include "sys/FileUtil.h"
 #include "sys/Folders.h"
+#include "sys/Md5.h"
 
 namespace {
 

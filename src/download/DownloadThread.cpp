@@ -1,6 +1,7 @@
 #include "download/DownloadThread.h"
 
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <algorithm>

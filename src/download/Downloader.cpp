@@ -1,6 +1,7 @@
 #include "download/Downloader.h"
 
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <new>
@@ -27,7 +28,6 @@ using namespace catalogue::value;
 
 constexpr WORD kWinsockVersion = 0x0101;
 constexpr DWORD kWorkerPollMs = 1;
-
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "download/QueryUrlInfoThread.h"
 
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include "download/DownloadConstants.h"
@@ -22,7 +23,6 @@ namespace {
 using namespace catalogue::value;
 
 constexpr wchar_t kLastResortName[] = L"CorvanPkg.exe";
-
 
 hostent* ResolveTwice(const std::string& host) {
     hostent* entry = ::gethostbyname(host.c_str());

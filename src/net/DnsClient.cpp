@@ -1,6 +1,7 @@
 #include "net/DnsClient.h"
 
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <string>

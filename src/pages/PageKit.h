@@ -28,7 +28,6 @@ std::unique_ptr<CLayoutResource> MakeLayout(int32_t orientation, int32_t id, uin
 // close pictures of the skin (none where the skin lacks them).
 std::unique_ptr<CButtonResource> MakeCloseButton(int32_t id, IResourceMgr* skin);
 
-
 // Starts the installed product's executable through the shell, without
 // waiting for it or looking at the outcome. An empty path starts nothing: the
 // shell would open a folder window in its place.

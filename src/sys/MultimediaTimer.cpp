@@ -1,6 +1,7 @@
 #include "sys/MultimediaTimer.h"
 
 #include <windows.h>
+
 #include <mmsystem.h>
 
 #include "sys/SystemLibrary.h"

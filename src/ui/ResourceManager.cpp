@@ -1,7 +1,7 @@
 #include "ui/ResourceManager.h"
 
-#include <algorithm>
 #include <windows.h>
+#include <algorithm>
 
 #include <new>
 
@@ -32,8 +32,9 @@ std::wstring ResolvedFileName(const std::wstring& path) {
 
 // Ascending code-unit order; a folder listing holds each name once.
 void SortByName(std::vector<std::unique_ptr<SkinEntry>>& entries) {
-    std::sort(entries.begin(), entries.end(),
-              [](const std::unique_ptr<SkinEntry>& a, const std::unique_ptr<SkinEntry>& b) { return a->name < b->name; });
+    std::sort(
+        entries.begin(), entries.end(),
+        [](const std::unique_ptr<SkinEntry>& a, const std::unique_ptr<SkinEntry>& b) { return a->name < b->name; });
 }
 
 }  // namespace

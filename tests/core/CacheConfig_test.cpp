@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "sys/Md5.h"
 #include "sys/FileStream.h"
 #include "sys/FileUtil.h"
+#include "sys/Md5.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {

@@ -12,6 +12,7 @@
 // "failed <state>". Exit code 0 when the package is ready, 1 when it failed,
 // 2 on bad arguments.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <cstdio>

@@ -107,7 +107,10 @@ TEST(ProxyTunnelReply, RefusalsThatAnAbsoluteFormRequestMayPass) {
         {"HTTP/1.1 502 Bad Gateway\r\n", TunnelReply::kFailed},
         {"HTTP/1.1 2", TunnelReply::kFailed},
         {"", TunnelReply::kFailed},
-        {std::string_view("HTTP/1.1 2\0" "00 OK\r\n", 18), TunnelReply::kFailed},  // text ends at a NUL
+        {std::string_view("HTTP/1.1 2\0"
+                          "00 OK\r\n",
+                          18),
+         TunnelReply::kFailed},  // text ends at a NUL
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseTunnelReply(c.reply), c.expected) << c.reply;

@@ -5,8 +5,9 @@
 // local cloud.
 #include "pages/ProgressView.h"
 
-#include <windows.h>
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,9 @@ public:
         size_t eventsBefore = 0;  // how many events had been sent when it was written
 
         Click(std::string pageCode, std::string actionCode, std::string extraText = {}, size_t before = 0)
-            : page(std::move(pageCode)), action(std::move(actionCode)), extra(std::move(extraText)),
+            : page(std::move(pageCode)),
+              action(std::move(actionCode)),
+              extra(std::move(extraText)),
               eventsBefore(before) {}
         bool operator==(const Click& o) const { return page == o.page && action == o.action; }
         friend void PrintTo(const Click& c, std::ostream* os) { *os << "(" << c.page << ", " << c.action << ")"; }

@@ -1,7 +1,8 @@
 // The animated banner against a loopback peer of its own: when it goes online,
 // how it plays, what it does with bad answers and how fast it stops.
-#include <windows.h>
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <cwchar>
 #include <string>
 
-#include "sys/Md5.h"
 #include "sys/FileUtil.h"
+#include "sys/Md5.h"
 #include "tests/support/Stopwatch.h"
 
 namespace {

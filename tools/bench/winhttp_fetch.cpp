@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/Md5.h"
 #include "net/WinHttpHandle.h"
+#include "sys/Md5.h"
 #include "sys/Win32Handle.h"
 #include "tests/support/Stopwatch.h"
 
