@@ -51,7 +51,7 @@ TEST(StartupFacts, BeginTimeAndLauncherReachAnExistingDataFolder) {
     ASSERT_TRUE(CreateDirectoryPath(GetProductDataFolder()));
     RemoveFile(ConfigPath());
     const int64_t before = std::time(nullptr);
-    const ProcessResult result = RunProgram(ChannelInstaller(), kInstallerTimeoutMs);
+    const ProcessResult result = RunInstallerAndQuit(ChannelInstaller(), kInstallerTimeoutMs);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0u);
 
@@ -67,7 +67,7 @@ TEST(StartupFacts, BeginTimeAndLauncherReachAnExistingDataFolder) {
 
 TEST(StartupFacts, FirstRunKeepsItsFactsInMemoryOnly) {
     DeleteTree(GetProductDataFolder());
-    const ProcessResult result = RunProgram(ChannelInstaller(), kInstallerTimeoutMs);
+    const ProcessResult result = RunInstallerAndQuit(ChannelInstaller(), kInstallerTimeoutMs);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0u);
     // The folder is created after the start facts were written.

@@ -27,7 +27,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "cloud"))
 
-from e2e import BINARY, PREFIX_DRIVE_C, WINE_RUN, check, fail  # noqa: E402
+from e2e import BINARY, PREFIX_DRIVE_C, WINE_RUN, check, fail, quit_at_window  # noqa: E402
 
 INSTALLER = os.path.join(BINARY, "TarvelSetup.exe")
 PLANTED_DLL = os.path.join(BINARY, "tests", "sys", "planted", "winhttp.dll")
@@ -47,11 +47,8 @@ def start_installer(path, extra_env=None):
 
 
 def wait(process):
-    try:
-        return process.wait(timeout=RUN_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        fail("the installer did not finish within %d s" % RUN_TIMEOUT)
+    """The user leaves the installer at its first page."""
+    return quit_at_window(process, RUN_TIMEOUT)
 
 
 def make_victim(name):

@@ -4,7 +4,10 @@ local cloud serving the stand-in product. The oracles are what the collector
 received, what the stand-in setup program and product logged, the registry,
 config.ini and the files.
 
-    flow_e2e.py happy | reinstall
+    flow_e2e.py
+
+The second run meets the product the first one installed; the machine is
+cleaned before and after.
 
 Screenshots of every page land in <build>/artifacts/flow-<case>-<page>.png.
 """
@@ -230,7 +233,9 @@ def reinstall():
     print("reinstall: ok")
 
 
-CASES = {"happy": happy, "reinstall": reinstall}
-
 if __name__ == "__main__":
-    CASES[sys.argv[1]]()
+    try:
+        happy()
+        reinstall()
+    finally:
+        clean_machine()

@@ -16,7 +16,7 @@ import sys
 sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "cloud"))
 
 from collector import Collector  # noqa: E402
-from e2e import BINARY, HOST, PORT, WINE_RUN, cloud  # noqa: E402
+from e2e import BINARY, HOST, PORT, WINE_RUN, cloud, run_installer  # noqa: E402
 
 CHANNEL_INSTALLER = os.path.join(BINARY, "tests", "app", "TarvelSetup_abc.exe")
 ORDINARY_BUILD = os.path.join(BINARY, "TarvelSetup.exe")
@@ -45,7 +45,7 @@ def wine(*args):
 def start_event(installer):
     """The properties of the run's "pSoftInstall" event."""
     with Collector(HOST, PORT) as collector:
-        rc = wine(installer)
+        rc, _ = run_installer(installer)
         check(rc == 0, "%s exit code %d" % (os.path.basename(installer), rc))
         collector.wait_for(lambda r: any(x.get("event") == "pSoftInstall" for x in r), RECORD_WAIT)
         records = collector.records()
@@ -77,6 +77,9 @@ def reg(command, *args, view="/reg:32"):
 
 
 def main():
+    # Whatever an earlier test installed: this run starts without the product.
+    for view in ("/reg:32", "/reg:64"):
+        reg("delete", view=view)
     cloud("reset")
     values = start_event(CHANNEL_INSTALLER)
     check_welcome_channel("vive3600", os.path.basename(CHANNEL_INSTALLER))

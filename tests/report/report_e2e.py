@@ -15,7 +15,7 @@ import time
 sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "cloud"))
 
 from collector import Collector  # noqa: E402
-from e2e import BINARY, HOST, PORT, WINE_RUN, check, fail, unix_path, wine_path  # noqa: E402
+from e2e import BINARY, HOST, PORT, WINE_RUN, check, fail, run_installer, unix_path, wine_path  # noqa: E402
 
 INSTALLER = os.path.join(BINARY, "TarvelSetup.exe")
 PROBE = os.path.join(BINARY, "tests", "report", "report_probe.exe")
@@ -25,6 +25,9 @@ RECORD_WAIT = 5
 
 
 def run(exe, *args):
+    """An installer is left at its first page, as a user who closes it would."""
+    if os.path.basename(exe).startswith("TarvelSetup"):
+        return run_installer(exe, RUN_TIMEOUT)
     start = time.monotonic()
     done = subprocess.run([WINE_RUN, exe, *args], stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_TIMEOUT)
     return done.returncode, time.monotonic() - start
@@ -55,10 +58,15 @@ def case_start_quit():
     rc, elapsed, records = collect([INSTALLER], 5)
     print("installer run with the collector up: %.2f s" % elapsed)
     check(rc == 0, "installer exit code %d" % rc)
+    for record in records:
+        print("  ", summary(record))
+    sent = [r for r in records if r["record"] == "event"]
+    check(all((b["seq"] - a["seq"]) % 100 == 1 for a, b in zip(sent, sent[1:])),
+          "sequence numbers %r" % [r["seq"] for r in sent])
+    # What the pages report in between is theirs; start-up and quit frame it.
+    records = [r for r in records if r["record"] != "event" or r["event"] in ("pSoftInstall", "vSoftQuit")]
     got = [summary(r) for r in records]
-    for line in got:
-        print("  ", line)
-    check(len(got) == 5, "expected 5 records, got %d" % len(got))
+    check(len(got) == 5, "expected 5 start-up and quit records, got %d" % len(got))
     name, properties = got[0]
     check(name == "pSoftInstall", "first record " + name)
     check([(k, t) for k, t, _ in properties] == [
@@ -73,7 +81,6 @@ def case_start_quit():
     check(got[2] == ("state", [(50, 4), (51, "0001"), (52, "0001"), (53, "TarvelSetup")]), "state record %r" % (got[2],))
     check(got[3] == ("state", [(50, 4), (51, "0001"), (52, "0002")]), "exit state record %r" % (got[3],))
     check(got[4] == ("vSoftQuit", [("event_name", "text", "软件退出")]), "quit event %r" % (got[4],))
-    check((records[4]["seq"] - records[0]["seq"]) % 100 == 1, "sequence numbers %d, %d" % (records[0]["seq"], records[4]["seq"]))
     mid = records[0]["mid"]
     check(len(mid) == 32 and all(r["mid"] == mid for r in records), "machine id %r" % mid)
     check(all(r["app_id"] == "81974195" and r["app_name"] == "win_installer" for r in records), "identity")
@@ -132,7 +139,7 @@ def case_startup_times():
     times = {"collector up": [], "collector down": [], "archive removed": []}
     for _ in range(2):
         rc, elapsed, records = collect([INSTALLER], 5)
-        check(rc == 0 and len(records) == 5, "run with the collector up: rc %d, %d records" % (rc, len(records)))
+        check(rc == 0 and len(records) >= 5, "run with the collector up: rc %d, %d records" % (rc, len(records)))
         times["collector up"].append(elapsed)
         rc, elapsed = run(INSTALLER)
         check(rc == 0, "run with the collector down: rc %d" % rc)

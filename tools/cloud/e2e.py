@@ -5,7 +5,9 @@ control address and the events in collected records.
 """
 
 import os
+import subprocess
 import sys
+import time
 
 from collector import read_endpoints
 from loopback import cloud_control
@@ -15,6 +17,7 @@ BINARY = os.environ["TARVEL_BINARY_DIR"]
 WINE_RUN = os.environ["TARVEL_WINE_RUN"]
 PREFIX_DRIVE_C = os.path.join(BINARY, "wineprefix", "drive_c")
 HOST, PORT = read_endpoints(os.path.join(BINARY, "endpoints.env"))
+QUIT_INSTALLER = os.path.join(BINARY, "tests", "app", "quit_installer.exe")
 
 
 def fail(message):
@@ -54,3 +57,28 @@ def cloud(command):
         return cloud_control(PORT, command)
     except (OSError, RuntimeError) as error:
         fail(str(error))
+
+
+def quit_at_window(process, timeout=60):
+    """Ends a started installer's interactive phase the way its pages do, with
+    the quit message, once its window shows; its exit code. No pipes: a Wine
+    helper process that inherited them would hold the run open."""
+    quitter = subprocess.Popen([WINE_RUN, QUIT_INSTALLER, str(timeout * 1000)], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        fail("the installer did not end within %d s" % timeout)
+    finally:
+        if quitter.poll() is None:
+            quitter.kill()
+        quitter.wait()
+
+
+def run_installer(path, timeout=60):
+    """Runs an installer to its window and quits it there; (exit code, seconds)."""
+    start = time.monotonic()
+    process = subprocess.Popen([WINE_RUN, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    return quit_at_window(process, timeout), time.monotonic() - start
