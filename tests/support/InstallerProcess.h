@@ -52,8 +52,8 @@ inline ProcessResult RunProgram(const std::wstring& path, DWORD timeoutMs) {
 // The main window of the process, or null.
 inline HWND FindInstallerWindow(DWORD processId) {
     HWND found = nullptr;
-    for (HWND window = ::FindWindowExW(nullptr, nullptr, L"CorvanPkg-Window-81C048DD-73B6-41CB-82F0-88297C1E09B8",
-                                       nullptr);
+    for (HWND window =
+             ::FindWindowExW(nullptr, nullptr, L"CorvanPkg-Window-81C048DD-73B6-41CB-82F0-88297C1E09B8", nullptr);
          window != nullptr && found == nullptr;
          window = ::FindWindowExW(nullptr, window, L"CorvanPkg-Window-81C048DD-73B6-41CB-82F0-88297C1E09B8", nullptr)) {
         DWORD owner = 0;
