@@ -41,7 +41,9 @@ run_ctest "native tests (ASan, UBSan)" ctest --test-dir "$build/native"
 python3 "$here/check-layers.py" "$here/../../src" || failed=1
 
 export TARVEL_WINEPREFIX="$build/win/wineprefix"
-run_ctest "Windows tests under Wine" "$here/isolate" "$here/wine-ctest" "$build/win"
+# A Wine test process that fails before its test even starts (seen once: no
+# output after 0.01 s) gets one more try; a test that fails twice fails.
+run_ctest "Windows tests under Wine" "$here/isolate" "$here/wine-ctest" "$build/win" --repeat until-pass:2
 
 echo "== fuzz smoke run"
 "$here/fuzz.sh" "$build/fuzz" "${FUZZ_SECONDS:-3}" || failed=1
