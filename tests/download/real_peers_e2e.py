@@ -11,7 +11,10 @@ package and fetches it with two ranged workers.
                                 worker's first reply
 
 Every server started here binds to a loopback address, keeps its files under
-the build tree and is stopped before the script ends. Exits 77 (skipped) when
+the build tree and is stopped before the script ends. Squid is the exception
+for its files: it drops to the user "proxy", who may not be able to reach the
+build tree (a clone in a 0700 folder), so its folder is a fresh one in the
+system's temporary folder, removed afterwards. Exits 77 (skipped) when
 a peer is not installed or, for squid, outside the test harness's private
 network namespace, where no firewall rule may be set.
 """
@@ -25,6 +28,7 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.parse
 
@@ -88,13 +92,17 @@ class Server:
 
     def __init__(self, name, command, log):
         self.name = name
+        self.log_path = log
         self.log = open(log, "wb")
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
 
     def wait_listening(self, address, seconds=15):
         deadline = time.time() + seconds
         while time.time() < deadline:
-            check(self.process.poll() is None, "%s exited with %s" % (self.name, self.process.returncode))
+            if self.process.poll() is not None:
+                self.log.flush()
+                output = open(self.log_path, encoding="latin-1").read()[-2000:]
+                check(False, "%s exited with %s:\n%s" % (self.name, self.process.returncode, output))
             try:
                 socket.create_connection(address, timeout=1).close()
                 return
@@ -162,7 +170,14 @@ def squid(package):
     if not shutil.which("squid") or not shutil.which("nft"):
         skip("squid or nftables is not installed (tools/setup/setup.sh)")
     env = read_env(os.path.join(BINARY, "endpoints.env"))
-    folder = fresh_folder("squid")
+    folder = tempfile.mkdtemp(prefix="tarvel-squid-")
+    try:
+        squid_download(env, folder, package)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def squid_download(env, folder, package):
     shutil.chown(folder, "proxy")
     server = Server("squid", ["squid", "-N", "-f", squid_config(folder)], os.path.join(folder, "stdout.log"))
     try:
