@@ -12,115 +12,22 @@ cleaned before and after.
 Screenshots of every page land in <build>/artifacts/flow-<case>-<page>.png.
 """
 
-import glob
-import json
-import shutil
 import hashlib
+import json
 import os
-import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "cloud"))
-sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "desktop"))
-sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "product"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+# flow puts the shared tools on the path.
+from flow import (INSTALL_FOLDER, clean_machine, event_names, in_order, read_config, shot, stand_in_runs,  # noqa: E402
+                  start_installer, wait_exit, wait_until, wine)
 import desktop  # noqa: E402
 import standin  # noqa: E402
 from collector import Collector  # noqa: E402
-from e2e import BINARY, HOST, PORT, PREFIX_DRIVE_C, WINE_RUN, check, cloud, events, fail, unix_path  # noqa: E402
-
-BUILT_INSTALLER = os.path.join(BINARY, "TarvelSetup.exe")
-# Downloaded from a channel's page: the name carries the channel "web".
-INSTALLER = os.path.join(BINARY, "tests", "app", "flow", "TarvelSetup_web.exe")
-ARTIFACTS = os.path.join(BINARY, "artifacts")
-INSTALL_FOLDER = "C:\\Program Files (x86)\\Draymont\\Tarvel"
-TITLE = "Tarvel"
-
-# Widget rectangles at 96 dpi, in the window's client area.
-BEGIN_INSTALL = (217, 255, 383, 303)
-FINISHED_START = (217, 300, 383, 348)
-FINISHED_CLOSE = (562, 24, 579, 41)
-REMINDER_OPEN = (213, 150, 288, 179)
-REMINDER_CLOSE = (376, 8, 390, 22)
-
-
-def wine(*args):
-    return subprocess.run([WINE_RUN, *args], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, timeout=60).returncode
-
-
-def start_installer():
-    os.makedirs(os.path.dirname(INSTALLER), exist_ok=True)
-    shutil.copy(BUILT_INSTALLER, INSTALLER)
-    return subprocess.Popen([WINE_RUN, INSTALLER], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-
-
-def wait_exit(process, timeout):
-    try:
-        return process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        fail("the installer did not end within %d s" % timeout)
-
-
-def shot(window, case, page):
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    window.screenshot(os.path.join(ARTIFACTS, "flow-%s-%s.png" % (case, page)))
-
-
-def config_path():
-    found = glob.glob(os.path.join(PREFIX_DRIVE_C, "users", "*", "AppData", "Roaming", "DraymontPkg", "TARVELAPP",
-                                   "config.ini"))
-    return found[0] if found else None
-
-
-def read_config():
-    path = config_path()
-    if path is None:
-        return {}
-    values = {}
-    with open(path, encoding="utf-16" if open(path, "rb").read(2) == b"\xff\xfe" else "latin-1") as f:
-        for line in f:
-            key, sep, value = line.strip().partition("=")
-            if sep:
-                values[key] = value
-    return values
-
-
-def clean_machine():
-    for view in ("/reg:32", "/reg:64"):
-        wine("reg", "delete", standin.PRODUCT_KEY, "/f", view)
-    for path in (unix_path(standin.LOG), unix_path(INSTALL_FOLDER + "\\" + standin.PRODUCT_FILE)):
-        if os.path.exists(path):
-            os.remove(path)
-    path = config_path()
-    if path:
-        os.remove(path)
-
-
-def wait_until(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    fail("waited %d s for %s" % (timeout, what))
-
-
-def event_names(records):
-    return [r.get("event") for r in records if r.get("record") == "event"]
-
-
-def in_order(names, expected):
-    """expected appears in names in this order, other events between them allowed."""
-    at = 0
-    for name in names:
-        if at < len(expected) and name == expected[at]:
-            at += 1
-    return at == len(expected)
+from e2e import HOST, PORT, check, cloud, events, unix_path  # noqa: E402
+from pages import BEGIN_INSTALL, DIALOG_WIDTH, FINISHED_START, PAGE_WIDTH, REMINDER_CLOSE, REMINDER_OPEN, TITLE  # noqa: E402
 
 
 def happy():
@@ -129,7 +36,7 @@ def happy():
     cloud("set?product=ok")
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=600)
+        window = desktop.find_window(TITLE, width=PAGE_WIDTH)
         time.sleep(0.5)
         shot(window, "happy", "1-first")
         window.click_rect(BEGIN_INSTALL)
@@ -143,9 +50,8 @@ def happy():
         collector.wait_for(lambda r: events(r, "vSoftQuit"), 5)
         records = collector.records()
 
-    log = standin.read_log(unix_path(standin.LOG))
-    setups = [entry for entry in log if entry["program"] == "install"]
-    check(len(setups) == 1, "setup runs: %r" % log)
+    setups = stand_in_runs("install")
+    check(len(setups) == 1, "setup runs: %r" % setups)
     config = read_config()
     package = config.get("path", "")
     expected = '"%s" /SILENT /VERYSILENT /SP- /noicons -nowelcome /DIR="%s"' % (package, INSTALL_FOLDER)
@@ -157,7 +63,7 @@ def happy():
     check(in_order(names, ["pSoftInstall", "vInstallPage", "pConfirmInstall", "vJoinPlan", "vSoftDownloadStart",
                            "pSoftDownloadResult", "vSoftInstallStart", "pSoftInstallResult", "vSoftQuit"]),
           "events: %r" % names)
-    products = [entry for entry in standin.read_log(unix_path(standin.LOG)) if entry["program"] == "product"]
+    products = stand_in_runs("product")
     check(len(products) == 1, "the product was not started once: %r" % products)
     check_finish_keys(read_config())
     check_attribution()
@@ -202,7 +108,7 @@ def reminder_run(choice, rect):
     a click on one of its choices; the events of the run."""
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=400)
+        window = desktop.find_window(TITLE, width=DIALOG_WIDTH)
         time.sleep(0.5)
         shot(window, "reinstall", "0-reminder")
         window.click_rect(rect)
@@ -217,14 +123,14 @@ def reinstall():
     cloud("reset")
     cloud("set?product=ok")
     for choice, rect, value in (("open", REMINDER_OPEN, None), ("close", REMINDER_CLOSE, None)):
-        before = len([e for e in standin.read_log(unix_path(standin.LOG)) if e["program"] == "product"])
+        before = len(stand_in_runs("product"))
         records = reminder_run(choice, rect)
         names = event_names(records)
         check(in_order(names, ["pSoftInstall", "vReInstall", "vReInstallOpera", "vSoftQuit"]),
               "%s: events %r" % (choice, names))
         operas = events(records, "vReInstallOpera")
         print(choice, "vReInstallOpera:", operas)
-        products = [e for e in standin.read_log(unix_path(standin.LOG)) if e["program"] == "product"]
+        products = stand_in_runs("product")
         if choice == "open":
             check(len(products) == before + 1 and products[-1]["show_command"] == 0,
                   "open: the product was not started hidden: %r" % products[before:])

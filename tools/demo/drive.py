@@ -13,10 +13,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 
 import desktop  # noqa: E402
-
-BEGIN_INSTALL = (217, 255, 383, 303)
-FINISHED_START = (217, 300, 383, 348)
-REMINDER_OPEN = (213, 150, 288, 179)
+from pages import BEGIN_INSTALL, DIALOG_WIDTH, FINISHED_START, REMINDER_OPEN, TITLE  # noqa: E402
 
 
 def recorded(records, name):
@@ -37,9 +34,9 @@ def wait_for_event(records, name, timeout):
 
 def main():
     folder, records = sys.argv[1], sys.argv[2]
-    window = desktop.find_window("Tarvel", timeout=60)
+    window = desktop.find_window(TITLE, timeout=60)
     time.sleep(1.0)
-    if window.geometry()[2] == 400:
+    if window.geometry()[2] == DIALOG_WIDTH:
         window.screenshot(os.path.join(folder, "page-0-reminder.png"))
         print("demo: the product is already installed: the reminder page; opening the product")
         window.click_rect(REMINDER_OPEN)
