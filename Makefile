@@ -41,7 +41,7 @@ test: native win fuzz-build release
 	JOBS=$(JOBS) tools/test/run-tests.sh $(ROOT)
 
 demo: win
-	JOBS=$(JOBS) tools/demo/run-demo.sh $(ROOT)
+	JOBS=$(JOBS) tools/demo/run-demo.sh $(ROOT) $(SCENARIO)
 
 # Longer fuzzing, outside the test run: FUZZ_SECONDS per target.
 fuzz: fuzz-build

@@ -57,14 +57,7 @@ def read_config():
 
 def clean_machine():
     """No product, no stand-in log and no config.ini."""
-    for view in ("/reg:32", "/reg:64"):
-        wine("reg", "delete", standin.PRODUCT_KEY, "/f", view)
-    for path in (unix_path(standin.LOG), unix_path(INSTALL_FOLDER + "\\" + standin.PRODUCT_FILE)):
-        if os.path.exists(path):
-            os.remove(path)
-    path = installed.config_path(PREFIX_DRIVE_C)
-    if path:
-        os.remove(path)
+    installed.remove_installation(WINE_RUN, PREFIX_DRIVE_C)
 
 
 def stand_in_runs(program):

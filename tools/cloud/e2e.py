@@ -12,6 +12,10 @@ import time
 from collector import read_endpoints
 from loopback import cloud_control
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "product"))
+
+from installed import prefix_path  # noqa: E402
+
 SOURCE = os.environ["TARVEL_SOURCE_DIR"]
 BINARY = os.environ["TARVEL_BINARY_DIR"]
 WINE_RUN = os.environ["TARVEL_WINE_RUN"]
@@ -43,12 +47,10 @@ def wine_path(path):
 
 def unix_path(windows_path):
     """A C: path of the prefix on this machine, matching names case-insensitively."""
-    check(windows_path[:3].upper() == "C:\\", "not a C: path: " + windows_path)
-    path = PREFIX_DRIVE_C
-    for part in windows_path[3:].split("\\"):
-        names = {name.lower(): name for name in os.listdir(path)} if os.path.isdir(path) else {}
-        path = os.path.join(path, names.get(part.lower(), part))
-    return path
+    try:
+        return prefix_path(PREFIX_DRIVE_C, windows_path)
+    except ValueError as error:
+        fail(str(error))
 
 
 def cloud(command):

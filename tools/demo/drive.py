@@ -1,6 +1,7 @@
-"""The demo's user when nobody is at the display: drives the installer's happy
-path as a person would (install now, then start the product on the finished
-page) and saves a picture of each page.
+"""The demo's user when nobody is at the display: drives the installer as a
+person would (install now, then start the product on the finished page; on
+the reminder page, open the product; in a failure dialog, retry twice, then
+give up) and saves a picture of each page and dialog.
 
     drive.py <demo folder> <collector records file>
 """
@@ -13,7 +14,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 
 import desktop  # noqa: E402
-from pages import BEGIN_INSTALL, DIALOG_WIDTH, FINISHED_START, REMINDER_OPEN, TITLE  # noqa: E402
+from pages import (BEGIN_INSTALL, DIALOG_WIDTH, FINISHED_START, FIRST_BUTTON, REMINDER_OPEN, SECOND_BUTTON,  # noqa: E402
+                   TITLE)
 
 
 def recorded(records, name):
@@ -23,13 +25,41 @@ def recorded(records, name):
         return any(json.loads(line).get("event") == name for line in f if line.strip())
 
 
-def wait_for_event(records, name, timeout):
+def dialog():
+    """The failure dialog now showing over the progress page, or None."""
+    try:
+        return desktop.find_window(TITLE, timeout=0.5, width=DIALOG_WIDTH)
+    except TimeoutError:
+        return None
+
+
+def follow_progress(folder, records, timeout):
+    """Until the installation succeeds ("finished"), the user gives up in the
+    third failure dialog ("gave up") or time runs out ("timeout"). The first
+    two dialogs offer a retry, the third only a manual way, which the demo
+    declines."""
     deadline = time.monotonic() + timeout
+    dialogs = 0
     while time.monotonic() < deadline:
-        if recorded(records, name):
-            return True
-        time.sleep(0.3)
-    return False
+        if recorded(records, "pSoftInstallResult"):
+            return "finished"
+        shown = dialog()
+        if shown is None:
+            continue
+        time.sleep(0.5)
+        try:
+            shown.screenshot(os.path.join(folder, "dialog-%d.png" % (dialogs + 1)))
+            shown.click_rect(FIRST_BUTTON if dialogs < 2 else SECOND_BUTTON)
+        except RuntimeError:
+            # A window that came and went is no dialog the user could answer.
+            continue
+        dialogs += 1
+        print("demo: a failure dialog (%d), answered with %s" % (dialogs, "retry" if dialogs < 3 else "cancel"))
+        if dialogs == 3:
+            return "gave up"
+        desktop.wait_gone(shown)
+    print("demo: the installation did not end within %d s" % timeout)
+    return "timeout"
 
 
 def main():
@@ -45,9 +75,9 @@ def main():
     window.click_rect(BEGIN_INSTALL)
     time.sleep(1.0)
     window.screenshot(os.path.join(folder, "page-3-progress.png"))
-    if not wait_for_event(records, "pSoftInstallResult", 180):
-        print("demo: the installation did not finish within 180 s")
-        return 1
+    outcome = follow_progress(folder, records, 240)
+    if outcome != "finished":
+        return 1 if outcome == "timeout" else 0
     time.sleep(1.0)
     window.screenshot(os.path.join(folder, "page-4-finished.png"))
     window.click_rect(FINISHED_START)

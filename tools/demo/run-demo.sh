@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # make demo: runs the installer of the Windows build under Wine against the
 # local servers, on the caller's display or an Xvfb of its own, and in a
-# loopback-only network namespace where the machine allows one.
-#   run-demo.sh <build root>
+# loopback-only network namespace where the machine allows one, then reports
+# what happened in plain words.
+#   run-demo.sh <build root> [scenario]     (tools/demo/scenario.py --list)
 set -uo pipefail
 build=$(cd "$1" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -35,8 +36,8 @@ trap cleanup EXIT
 # the stand-in product as the package.
 python3 "$repo/tools/cloud/cloud.py" start --pidfile "$pidfile" --env "$build/win/endpoints.env" --collector "$records" ||
   exit 1
-python3 -c "import sys; sys.path.insert(0, '$repo/tools/cloud'); from loopback import cloud_control, read_env; \
-cloud_control(int(read_env('$build/win/endpoints.env')['TARVEL_HTTP_PORT']), 'set?product=ok')" || exit 1
+python3 "$repo/tools/demo/scenario.py" "$build" "${2:-install}" || exit 1
+rm -f "$demo"/*.png
 
 # The file name carries the channel, as a downloaded installer's would.
 installer="$demo/TarvelSetup_U1234567.exe"
@@ -51,8 +52,10 @@ if [ -n "${TARVEL_DEMO_DRIVE:-}" ]; then
   for _ in $(seq 100); do kill -0 "$installer_pid" 2>/dev/null || break; sleep 0.2; done
   kill "$installer_pid" 2>/dev/null
 fi
-wait "$installer_pid" || true
-echo "demo: the installer has ended; pictures of its pages are in $demo"
-echo "demo: what it reported ($records):"
-cat "$records"
+installer_status=0
+wait "$installer_pid" || installer_status=$?
+echo
+python3 "$repo/tools/demo/report.py" "$build" "$records" "$installer_status" || status=1
+echo
+echo "Pictures of the pages: $demo/*.png; the collector's raw records: $records"
 exit "$status"
