@@ -114,9 +114,17 @@ def welcome_lines(demo):
     url = demo.config.get("welcome_url")
     if not url:
         return ["Welcome:   no welcome address in this run"]
-    opened = any(name == "vOpenUrl" for name, _ in demo.events)
-    return ["Welcome:   the welcome address%s:" % (", opened in the default browser" if opened else " (not opened)"),
-            "           " + url]
+    lines = ["Welcome:   the welcome address, as config.ini keeps it:", "           " + url]
+    if not any(name == "vOpenUrl" for name, _ in demo.events):
+        return lines + ["           the installer did not open it"]
+    received = [standin.opened_address(e) for e in demo.stand_in if e["program"] == "browser"]
+    received = [address for address in received if address]
+    if received:
+        return lines + ["           the stand-in browser received: " + received[-1]]
+    # Wine's own browser is switched off in the build's prefix, so that no
+    # address can reach a browser of this machine.
+    return lines + ["           the installer handed it to the default browser; the demo's Wine prefix has "
+                    "none, so no page opened"]
 
 
 def attribution_lines(demo):
