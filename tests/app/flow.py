@@ -93,3 +93,46 @@ def in_order(names, expected):
         if at < len(expected) and name == expected[at]:
             at += 1
     return at == len(expected)
+
+
+def clicks(records):
+    """(page code, action code) of every click record, in order."""
+    texts = ([f.get("text") for f in r.get("fields", [])] for r in records if r.get("record") == "click")
+    return [tuple(t[:2]) for t in texts]
+
+
+class OpenedUrls:
+    """While active, the prefix's web browser is a recorder: ShellExecute hands
+    a web address to winebrowser, which runs the first program the prefix
+    names, and the recorder only writes the address down. So no address the
+    installer opens reaches a browser, and a test can read what was opened."""
+
+    KEY = "HKCU\\Software\\Wine\\WineBrowser"
+
+    def __init__(self, name):
+        folder = os.path.join(BINARY, "tests", "app", "flow")
+        self.script = os.path.join(folder, "open-url-%s.sh" % name)
+        self.log = os.path.join(folder, "opened-%s.txt" % name)
+        # winebrowser splits its list of programs at commas.
+        if "," in self.script:
+            fail("the recorder's path holds a comma: " + self.script)
+
+    def __enter__(self):
+        os.makedirs(os.path.dirname(self.script), exist_ok=True)
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        with open(self.script, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >>'%s'\n" % self.log)
+        os.chmod(self.script, 0o755)
+        if wine("reg", "add", self.KEY, "/v", "Browsers", "/d", self.script, "/f") != 0:
+            fail("could not make the recorder the prefix's browser")
+        return self
+
+    def __exit__(self, *exc):
+        wine("reg", "delete", self.KEY, "/v", "Browsers", "/f")
+
+    def urls(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return f.read().splitlines()
