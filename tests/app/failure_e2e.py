@@ -19,8 +19,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # flow puts the shared tools on the path.
-from flow import OpenedUrls, clean_machine, clicks, event_names, in_order, shot, stand_in_runs, start_installer, \
-    wait_exit, wait_until  # noqa: E402
+from flow import (OpenedUrls, clean_machine, clicks, event_names, in_order, shot, stand_in_runs,  # noqa: E402
+                  start_installer, wait_exit, wait_until)
 import desktop  # noqa: E402
 from collector import Collector  # noqa: E402
 from e2e import BINARY, HOST, PORT, check, cloud, events, fail  # noqa: E402
@@ -71,7 +71,10 @@ def fail_three_times(case):
             shot(dialog, "fail-" + case, str(attempt))
             check(process.poll() is None, "the installer ended before its dialog was answered")
             dialog.click_rect(FIRST_BUTTON)
-        wait_exit(process, 30)
+        if not desktop.wait_gone(dialog, 10):
+            shot(dialog, "fail-" + case, "stayed")
+            fail("the manual dialog stayed after its first button was clicked")
+        wait_exit(process, 60)
         collector.wait_for(lambda r: events(r, "vSoftQuit"), 5)
         return collector.records()
 

@@ -18,8 +18,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # flow puts the shared tools on the path.
-from flow import OpenedUrls, clean_machine, event_names, in_order, shot, stand_in_runs, start_installer, \
-    wait_exit, wait_until  # noqa: E402
+from flow import (OpenedUrls, clean_machine, event_names, in_order, shot, stand_in_runs,  # noqa: E402
+                  start_installer, wait_exit, wait_until)
 import desktop  # noqa: E402
 from collector import Collector  # noqa: E402
 from e2e import HOST, PORT, WINE_RUN, check, cloud, events, fail  # noqa: E402
