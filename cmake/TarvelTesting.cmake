@@ -135,3 +135,22 @@ function(tarvel_tests_need_cloud name)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${require})
 endfunction()
+
+# tarvel_wine_run_at_dpi(<dpi> <out>): sets <out> to the wine-run of a copy of
+# the build's prefix whose display runs at <dpi> (tools/wine/copy-prefix-at-dpi.sh),
+# made once. A prefix has one wineserver, which tools/test/at-dpi and the
+# scripts that use such a copy stop when they end: their tests take the
+# resource lock wineprefix-dpi<dpi>.
+function(tarvel_wine_run_at_dpi dpi out)
+  set(base ${TARVEL_WINEPREFIX})
+  set(TARVEL_WINEPREFIX ${base}-dpi${dpi})
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine/copy-prefix-at-dpi.sh ${base} ${TARVEL_WINEPREFIX} ${dpi}
+                  RESULT_VARIABLE copied)
+  if(NOT copied EQUAL 0)
+    message(FATAL_ERROR "Copying the Wine prefix for ${dpi} dpi failed")
+  endif()
+  set(run ${CMAKE_BINARY_DIR}/wine-run-dpi${dpi})
+  configure_file(${CMAKE_SOURCE_DIR}/tools/wine/wine-run.in ${run} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(${out} ${run} PARENT_SCOPE)
+endfunction()

@@ -96,6 +96,12 @@ def in_order(names, expected):
     return at == len(expected)
 
 
+def clicks(records):
+    """(page code, action code) of every click record, in order."""
+    texts = ([f.get("text") for f in r.get("fields", [])] for r in records if r.get("record") == "click")
+    return [tuple(t[:2]) for t in texts]
+
+
 class StandInBrowser:
     """The stand-in browser as the user's default browser and as the handler of
     web addresses, read where the installer reads them: the http UserChoice

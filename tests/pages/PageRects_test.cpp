@@ -1,10 +1,13 @@
-// Every page and dialog built hidden at uiScale 1.0, with the rectangle of
-// every widget its design lists. Widgets are named by their place in the
-// view's list, which is the design's creation order.
+// Every page and dialog built hidden, with the rectangle of every widget its
+// design lists at 96 dpi. Widgets are named by their place in the view's
+// list, which is the design's creation order. The case runs again at 120 and
+// 144 dpi (tools/test/at-dpi names the DPI in TARVEL_TEST_DPI), where every
+// rectangle is the design's scaled by the display scale.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +24,9 @@
 #include "tests/support/ScratchFolder.h"
 #include "ui/BaseView.h"
 #include "ui/BaseWindow.h"
+#include "ui/LayoutMath.h"
 #include "ui/ResourceManager.h"
+#include "ui/UiScale.h"
 
 namespace {
 
@@ -239,21 +244,46 @@ std::vector<ViewDesign> Designs() {
     return designs;
 }
 
+int32_t AskedDpi() {
+    const char* asked = std::getenv("TARVEL_TEST_DPI");
+    return asked != nullptr ? std::atoi(asked) : 96;
+}
+
+std::vector<int32_t> Edges(const IntRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// A design edge on the display, rounded as layouts round their edges.
+std::vector<int32_t> ScaledEdges(const IntRect& r, double scale) {
+    return {RoundEdge(r.left * scale), RoundEdge(r.top * scale), RoundEdge(r.right * scale),
+            RoundEdge(r.bottom * scale)};
+}
+
+// At 96 dpi every edge is exact. At another scale a layout rounds each edge
+// once from its own fractions, not from the 96-dpi edge that was already
+// rounded, so an edge may lie one pixel from the scaled design's; anything
+// that ignored the scale (a margin, a weight, an outset) lies further off.
+int32_t Tolerance(double scale) { return scale == 1.0 ? 0 : 1; }
+
 TEST(PageRects, EveryListedWidgetSitsWhereTheDesignPutsIt) {
     ScratchFolder cache;
     RecordingLogger logger;
     CResourceManager* skin = new CResourceManager(&logger, cache.Folder());
     for (const ViewDesign& design : Designs()) {
         CHostWindow window(design.width, design.height);
+        // The window base has just published the display's scale.
+        const double scale = CurrentUiScale();
+        ASSERT_DOUBLE_EQ(scale, AskedDpi() / 96.0) << design.name;
         window.view = design.build(window.Hwnd(), skin);
         ASSERT_TRUE(window.view) << design.name;
         for (const RectRow& row : design.rows) {
             const IBaseResource* widget = window.view->WidgetAt(row.index);
             ASSERT_NE(widget, nullptr) << design.name << ": " << row.what;
-            const IntRect& r = widget->rect;
-            EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}),
-                      std::vector<int32_t>({row.rect.left, row.rect.top, row.rect.right, row.rect.bottom}))
-                << design.name << ": " << row.what;
+            const std::vector<int32_t> got = Edges(widget->rect);
+            const std::vector<int32_t> expected = ScaledEdges(row.rect, scale);
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_LE(std::abs(got[i] - expected[i]), Tolerance(scale))
+                    << design.name << ": " << row.what << " edge " << i << " is " << got[i] << ", the design's "
+                    << expected[i] << " at scale " << scale;
+            }
         }
     }
     skin->Release();

@@ -19,7 +19,20 @@ from installed import prefix_path  # noqa: E402
 SOURCE = os.environ["TARVEL_SOURCE_DIR"]
 BINARY = os.environ["TARVEL_BINARY_DIR"]
 WINE_RUN = os.environ["TARVEL_WINE_RUN"]
-PREFIX_DRIVE_C = os.path.join(BINARY, "wineprefix", "drive_c")
+
+
+def prefix_of(wine_run):
+    """The Wine prefix a wine-run script runs its programs in."""
+    with open(wine_run, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("export WINEPREFIX="):
+                return line.split("=", 1)[1].strip().strip('"')
+    raise RuntimeError("no WINEPREFIX in " + wine_run)
+
+
+# A test that runs under another wine-run (a prefix at another DPI) meets the
+# product, its log and config.ini in that prefix.
+PREFIX_DRIVE_C = os.path.join(prefix_of(WINE_RUN), "drive_c")
 HOST, PORT = read_endpoints(os.path.join(BINARY, "endpoints.env"))
 QUIT_INSTALLER = os.path.join(BINARY, "tests", "app", "quit_installer.exe")
 

@@ -4,6 +4,8 @@ as tests/pages/PageRects_test.cpp holds the installer to them. At another DPI
 every coordinate scales with the display (scaled).
 """
 
+import math
+
 TITLE = "Tarvel"
 
 # The 600 x 400 pages.
@@ -33,5 +35,7 @@ DIALOG_WIDTH = 400
 
 
 def scaled(rect, dpi):
-    """rect as it lies on a display of this DPI."""
-    return tuple(round(v * dpi / 96) for v in rect)
+    """rect as it lies on a display of this DPI, its edges rounded half up as
+    the installer's layouts round them (Python's round() would round half to
+    even)."""
+    return tuple(math.floor(v * dpi / 96 + 0.5) for v in rect)
