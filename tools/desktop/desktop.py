@@ -53,8 +53,10 @@ def xdotool(*args, check=True):
     return result.stdout
 
 
-def find_window(title, timeout=30, width=None):
-    """The visible window with exactly this title (and width, when given)."""
+def find_window(title, timeout=60, width=None):
+    """The visible window with exactly this title (and width, when given).
+    The first window of a fresh wineserver waits for Wine's desktop process,
+    which on a loaded machine has taken more than 30 s."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split()
