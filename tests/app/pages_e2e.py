@@ -23,7 +23,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # flow puts the shared tools on the path.
 from flow import (INSTALL_FOLDER, clean_machine, event_names, in_order, read_config, shot, stand_in_runs,  # noqa: E402
-                  start_installer, wait_exit, wait_until, wine)
+                  wait_exit, wait_until, wine)
+import flow  # noqa: E402
 import desktop  # noqa: E402
 import standin  # noqa: E402
 from collector import Collector  # noqa: E402
@@ -45,9 +46,30 @@ CUSTOM_TITLE_POINT = (300, 94)
 # whenever it shows or hides a top-level window, on the window's own thread.
 QUIT_SECONDS = 2.0
 WINE_WINDOW_SECONDS = 2.0
+# A patch of the lower part of a 600 x 400 page, black until it is painted.
+PAINTED_PROBE = (280, 360, 320, 390)
 # The page codes of the click records.
 BEGIN, CUSTOM, PROGRESS = "0001", "0002", "0003"
 CANCEL_FROM_BEGIN, CANCEL_FROM_CUSTOM = "0005", "0006"
+
+
+# Every installer this run started: a failed case must not leave one behind,
+# or the next case's installer would only bring it to the front and leave.
+STARTED = []
+
+
+def start_installer():
+    process = flow.start_installer()
+    STARTED.append(process)
+    return process
+
+
+def find_dialog():
+    """The visible 400-pixel dialog. Wine may replace a window's X window
+    while it makes it layered, so the one first seen is looked up again."""
+    desktop.find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
+    time.sleep(0.5)
+    return desktop.find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
 
 
 def clicks(records):
@@ -72,36 +94,33 @@ def visible_windows(title, width):
     return [w for w in (desktop.Window(i) for i in ids) if w.geometry()[2] == width]
 
 
-def edit_pixels(window):
-    """The edit box's pixels as raw RGB, to tell which text it shows."""
+def pixels(window, rect):
+    """The pixels of a rectangle of the window's client area, as raw RGB."""
     x, y, _, _ = window.geometry()
-    left, top, right, bottom = CUSTOM_EDIT
+    left, top, right, bottom = rect
     return subprocess.run(["import", "-silent", "-window", "root", "-crop",
                            "%dx%d+%d+%d" % (right - left, bottom - top, x + left, y + top), "+repage", "rgb:-"],
                           check=True, stdin=subprocess.DEVNULL, capture_output=True, timeout=30).stdout
 
 
 def wait_painted(window, what):
-    """Shown again and painted: Wine maps the window at once but its thread
-    paints only after Wine's wait for a window manager has passed."""
-    def painted():
-        if not window.visible():
-            return False
-        x, y, _, _ = window.geometry()
-        pixels = subprocess.run(["import", "-silent", "-window", "root", "-crop", "40x40+%d+%d" % (x + 280, y + 360),
-                                 "+repage", "rgb:-"], stdin=subprocess.DEVNULL, capture_output=True, timeout=30).stdout
-        return any(pixels)
-    wait_until(painted, 10, what)
+    """Shown again and painted: Wine maps the window at once, but its thread
+    paints only once Wine has given up waiting for a window manager."""
+    wait_until(lambda: window.visible() and any(pixels(window, PAINTED_PROBE)), 10, what)
 
 
 def type_folder(window, text):
-    """Replaces the edit box's text and presses elsewhere, which applies it."""
+    """Replaces the edit box's text and presses elsewhere, which applies it;
+    the edit box's pixels while the text was typed."""
     window.click_rect(CUSTOM_EDIT)
     time.sleep(0.2)
     desktop.key("End", "shift+Home")
     desktop.type_text(text)
+    time.sleep(0.3)
+    typed = pixels(window, CUSTOM_EDIT)
     window.click_at(*CUSTOM_TITLE_POINT)
     time.sleep(0.5)
+    return typed
 
 
 def quit_seconds(process, click):
@@ -144,12 +163,14 @@ def custom():
         shot(window, "custom", "2-custom")
         window.click_at(*CUSTOM_TITLE_POINT)
         time.sleep(0.3)
-        shown = edit_pixels(window)
-        for typed in ("TarvelCustom\\Sub", "C:\\Tar<vel>", "C:\\a\\\\b"):
-            type_folder(window, typed)
-            check(edit_pixels(window) == shown, "the invalid folder %r was not replaced by the previous one" % typed)
+        shown = pixels(window, CUSTOM_EDIT)
+        # A relative path, characters no file name may hold, an empty name.
+        for text in ("TarvelCustom\\Sub", "C:\\Tar<vel>", "C:\\a\\\\b"):
+            typed = type_folder(window, text)
+            check(typed != shown, "typing %r changed nothing" % text)
+            check(pixels(window, CUSTOM_EDIT) == shown, "the invalid folder %r did not give way to the previous" % text)
         type_folder(window, CUSTOM_PARENT)
-        check(edit_pixels(window) != shown, "the typed folder was not taken")
+        check(pixels(window, CUSTOM_EDIT) != shown, "the typed folder was not taken")
         window.click_rect(CUSTOM_OPT_IN)
         time.sleep(0.5)
         shot(window, "custom", "3-typed-opted-out")
@@ -185,7 +206,8 @@ def custom():
     check(setups[0]["command_line"] == expected, "command line %r, expected %r" % (setups[0]["command_line"], expected))
     check(setups[0]["unknown"] == [], "switches the setup program ignored: %r" % setups[0]["unknown"])
     check(os.path.exists(unix_path(CUSTOM_FOLDER + "\\" + standin.PRODUCT_FILE)), "no product in " + CUSTOM_FOLDER)
-    check(not os.path.exists(unix_path(INSTALL_FOLDER + "\\" + standin.PRODUCT_FILE)), "a product in the default folder")
+    check(not os.path.exists(unix_path(INSTALL_FOLDER + "\\" + standin.PRODUCT_FILE)),
+          "a product in the default folder")
     check(wine("reg", "query", standin.PRODUCT_KEY, "/reg:32") == 0, "no uninstall entry")
     print("custom: ok")
 
@@ -198,8 +220,7 @@ def cancel_from_begin():
         window = desktop.find_window(TITLE, width=PAGE_WIDTH)
         time.sleep(0.5)
         window.click_rect(BEGIN_CLOSE)
-        dialog = desktop.find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
-        time.sleep(0.5)
+        dialog = find_dialog()
         shot(dialog, "cancel", "1-prompt-begin")
         for step, decline in (("closed", DIALOG_CLOSE), ("declined", SECOND_BUTTON)):
             dialog.click_rect(decline)
@@ -208,8 +229,7 @@ def cancel_from_begin():
             time.sleep(0.3)
             shot(window, "cancel", "2-begin-" + step)
             window.click_rect(BEGIN_CLOSE)
-            dialog = desktop.find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
-            time.sleep(0.3)
+            dialog = find_dialog()
         seconds = quit_seconds(process, lambda: dialog.click_rect(FIRST_BUTTON))
         collector.wait_for(lambda r: events(r, "vSoftQuit"), 5)
         records = collector.records()
@@ -235,7 +255,7 @@ def cancel_from_custom():
         window.click_rect(BEGIN_CUSTOM)
         time.sleep(0.5)
         check(post("close") == 0, "no installer window to close")
-        dialog = desktop.find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
+        dialog = find_dialog()
         check(post("close") == 0, "no installer window to close")
         time.sleep(0.5)
         check(len(visible_windows(TITLE, DIALOG_WIDTH)) == 1, "a second close request opened a second prompt")
@@ -246,8 +266,7 @@ def cancel_from_custom():
         check(process.poll() is None and window.visible(), "the installer left after 取消")
         shot(window, "cancel", "4-custom-declined")
         check(post("close") == 0, "no installer window to close")
-        dialog = desktop.find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
-        time.sleep(0.3)
+        dialog = find_dialog()
         seconds = quit_seconds(process, lambda: dialog.click_rect(FIRST_BUTTON))
         collector.wait_for(lambda r: events(r, "vSoftQuit"), 5)
         records = collector.records()
@@ -304,8 +323,7 @@ def diskspace():
         time.sleep(1.0)
         check(process.poll() is None and window.visible(), "the installer left the first page")
         window.click_rect(BEGIN_CLOSE)
-        dialog = desktop.find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
-        time.sleep(0.3)
+        dialog = find_dialog()
         dialog.click_rect(FIRST_BUTTON)
         wait_exit(process, 20)
         collector.wait_for(lambda r: events(r, "vSoftQuit"), 5)
@@ -315,6 +333,7 @@ def diskspace():
     # One attempt only: the disabled buttons of the second try post nothing.
     check(events(records, "pConfirmInstall") == [{"confirm_entrance": "立即安装"}],
           "pConfirmInstall: %r" % events(records, "pConfirmInstall"))
+    check(events(records, "vJoinPlan") == [{"choose_join_plan": True}], "vJoinPlan: %r" % events(records, "vJoinPlan"))
     check(events(records, "vInstallPathError") == [{"error_status": "磁盘空间不足"}],
           "vInstallPathError: %r" % events(records, "vInstallPathError"))
     check(in_order(names, ["pConfirmInstall", "vJoinPlan", "vInstallPathError", "vInstallPage", "pCancelInstall"]),
@@ -403,5 +422,9 @@ if __name__ == "__main__":
     try:
         CASES[sys.argv[1]]()
     finally:
+        for started in STARTED:
+            if started.poll() is None:
+                started.kill()
+                started.wait()
         clean_machine()
         remove_custom_folder()
