@@ -387,6 +387,7 @@ def tray():
         check(post("close") == 0, "no installer window to close")
         time.sleep(1.0)
         check(process.poll() is None and window.visible(), "a close request ended the download")
+        check(visible_windows(TITLE, DIALOG_WIDTH) == [], "a close request during the download opened the prompt")
         check(events(collector.records(), "pSoftDownloadResult") == [],
               "the download ended before the close request: make it slower")
 
