@@ -30,11 +30,16 @@ def wine(*args):
 def start_installer(channel="web"):
     """The installer started as downloaded from a channel's page: the file name
     carries the channel."""
-    path = os.path.join(BINARY, "tests", "app", "flow", "TarvelSetup_%s.exe" % channel)
+    path = os.path.join(BINARY, "tests", "app", "flow", installer_name(channel))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     shutil.copy(BUILT_INSTALLER, path)
     return subprocess.Popen([WINE_RUN, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
+
+
+def installer_name(channel="web"):
+    """The installer's file name as downloaded from a channel's page."""
+    return "TarvelSetup_%s.exe" % channel
 
 
 def wait_exit(process, timeout):

@@ -64,12 +64,21 @@ def start_installer():
     return process
 
 
+def find_window(title, **limits):
+    """A window of the installer, never one of a test beside it."""
+    return desktop.find_window(title, program=flow.installer_name(), **limits)
+
+
+def prompts():
+    return [w for w in desktop.visible_windows(TITLE, flow.installer_name()) if w.geometry()[2] == DIALOG_WIDTH]
+
+
 def find_dialog():
     """The visible 400-pixel dialog. Wine may replace a window's X window
     while it makes it layered, so the one first seen is looked up again."""
-    desktop.find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
+    find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
     time.sleep(0.5)
-    return desktop.find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
+    return find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
 
 
 def clicks(records):
@@ -87,11 +96,6 @@ def post(*args):
     """The helper that sends the main window what the display cannot."""
     return subprocess.run([WINE_RUN, POST_TO_INSTALLER, *args], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL, timeout=60).returncode
-
-
-def visible_windows(title, width):
-    ids = desktop.xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split()
-    return [w for w in (desktop.Window(i) for i in ids) if w.geometry()[2] == width]
 
 
 def pixels(window, rect):
@@ -155,7 +159,7 @@ def custom():
     cloud("set?product=ok")
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=PAGE_WIDTH)
+        window = find_window(TITLE, width=PAGE_WIDTH)
         time.sleep(0.5)
         shot(window, "custom", "1-first")
         window.click_rect(BEGIN_CUSTOM)
@@ -217,7 +221,7 @@ def cancel_from_begin():
     "确认" ends the installer."""
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=PAGE_WIDTH)
+        window = find_window(TITLE, width=PAGE_WIDTH)
         time.sleep(0.5)
         window.click_rect(BEGIN_CLOSE)
         dialog = find_dialog()
@@ -250,7 +254,7 @@ def cancel_from_custom():
     the prompt, and a second request while it is open opens no other."""
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=PAGE_WIDTH)
+        window = find_window(TITLE, width=PAGE_WIDTH)
         time.sleep(0.5)
         window.click_rect(BEGIN_CUSTOM)
         time.sleep(0.5)
@@ -258,7 +262,7 @@ def cancel_from_custom():
         dialog = find_dialog()
         check(post("close") == 0, "no installer window to close")
         time.sleep(0.5)
-        check(len(visible_windows(TITLE, DIALOG_WIDTH)) == 1, "a second close request opened a second prompt")
+        check(len(prompts()) == 1, "a second close request opened a second prompt")
         shot(dialog, "cancel", "3-prompt-custom")
         dialog.click_rect(SECOND_BUTTON)
         check(desktop.wait_gone(dialog), "the prompt stayed after 取消")
@@ -298,13 +302,13 @@ def diskspace():
     cloud("set?product=ok&installation_size=%d&pkg_delay=%s" % (64 << 40, delay))
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=PAGE_WIDTH)
+        window = find_window(TITLE, width=PAGE_WIDTH)
         asked = wait_until(lambda: [e for e in cloud_log() if e.get("path", "").endswith("/getAppVersion")], 20,
                            "the package query")
         time.sleep(max(0.0, asked[0]["time"] + delay + 1.0 - time.time()))
         shot(window, "diskspace", "1-first")
         window.click_rect(BEGIN_INSTALL)
-        box = desktop.find_window("路径错误", timeout=10)
+        box = find_window("路径错误", timeout=10)
         time.sleep(0.5)
         shot(box, "diskspace", "2-message")
         check(window.visible(), "the main window is gone behind the message box")
@@ -353,7 +357,7 @@ def tray():
     cloud("set?product=ok&stall_after=8192&stall_seconds=1.0&stall_count=24")
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=PAGE_WIDTH)
+        window = find_window(TITLE, width=PAGE_WIDTH)
         time.sleep(0.5)
         window.click_rect(BEGIN_INSTALL)
         time.sleep(0.8)
@@ -387,7 +391,7 @@ def tray():
         check(post("close") == 0, "no installer window to close")
         time.sleep(1.0)
         check(process.poll() is None and window.visible(), "a close request ended the download")
-        check(visible_windows(TITLE, DIALOG_WIDTH) == [], "a close request during the download opened the prompt")
+        check(prompts() == [], "a close request during the download opened the prompt")
         check(events(collector.records(), "pSoftDownloadResult") == [],
               "the download ended before the close request: make it slower")
 
