@@ -4,6 +4,7 @@ before and after, the stand-in browser, and the order of the events the
 collector received.
 """
 
+import atexit
 import os
 import shutil
 import subprocess
@@ -35,14 +36,34 @@ def wine_output(*args):
     return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
 
 
+# Every installer a script started: one that a failed check left running would
+# make the next test's installer bring it to the front and leave.
+_started = []
+
+
+@atexit.register
+def _end_started_installers():
+    for process in _started:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def start_installer(channel="web"):
     """The installer started as downloaded from a channel's page: the file name
-    carries the channel."""
-    path = os.path.join(BINARY, "tests", "app", "flow", "TarvelSetup_%s.exe" % channel)
+    carries the channel. Ended when the script ends, if it still runs."""
+    path = os.path.join(BINARY, "tests", "app", "flow", installer_name(channel))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     shutil.copy(BUILT_INSTALLER, path)
-    return subprocess.Popen([WINE_RUN, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    process = subprocess.Popen([WINE_RUN, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    _started.append(process)
+    return process
+
+
+def installer_name(channel="web"):
+    """The installer's file name as downloaded from a channel's page."""
+    return "TarvelSetup_%s.exe" % channel
 
 
 def wait_exit(process, timeout):

@@ -39,7 +39,9 @@ gateway_fallback = down (connections reset unanswered) or silent (requests
 read and never answered; the connection stays open until the client closes
 it); welcome_fail (the first k channel queries reset); attribution = down
 (reset unanswered), silent (read, never answered) or text (a reply that is no
-JSON) for the attribution POST to /v1/install/tolmar.
+JSON) for the attribution POST to /v1/install/tolmar. pkg_delay holds the
+package query that many seconds before the gateway answers it, with
+installation_size as the space the product needs.
 
 Every entry of the log carries "time": the wall-clock second (time.time(),
 the clock a program under Wine reads with GetSystemTimeAsFileTime) at which
@@ -125,6 +127,8 @@ DEFAULTS = {
     "dribble_seconds": 0.5,
     "refuse": 0,
     "attribution": "up",  # up | down | silent | text
+    "installation_size": 58990592,  # the gateway's installationSize in bytes
+    "pkg_delay": 0.0,  # seconds the gateway holds the package query before it answers
 }
 
 
@@ -387,12 +391,13 @@ class Cloud:
     def gateway(self, conn, path):
         state = self.state
         if path == PKG_INFO_PATH:
+            threading.Event().wait(state.get("pkg_delay"))
             if state.get("pkg_body"):
                 return conn.sendall(json_reply(state.get("pkg_body")))
             download = state.get("download_path") or "/pkg/" + state.get("package_name")
             data = {"downloadUrl": "http://%s%s" % (self.cdn, download), "softwareCode": "tarvel",
                     "versionCode": state.get("version_code"), "size": str(len(state.package())),
-                    "installationSize": 58990592}
+                    "installationSize": state.get("installation_size")}
             digest = self.package_digest()
             if digest:
                 data["md5"] = digest

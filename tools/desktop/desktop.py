@@ -8,6 +8,7 @@ screen position Windows gave it, so a widget's rectangle in the window's
 client area plus the window's position is where a user would click.
 """
 
+import re
 import subprocess
 import time
 
@@ -53,15 +54,16 @@ def xdotool(*args, check=True):
     return result.stdout
 
 
-def find_window(title, timeout=60, width=None):
+def find_window(title, timeout=60, width=None, program=None):
     """The visible window with exactly this title (and width, when given).
+    With program (a file name), only that program's windows: Wine names a
+    window's X class after its program's file name in lower case, which tells
+    them from the windows of tests that run beside it on the same display.
     The first window of a fresh wineserver waits for Wine's desktop process,
     which on a loaded machine has taken more than 30 s."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split()
-        for window_id in ids:
-            window = Window(window_id)
+        for window in visible_windows(title, program):
             try:
                 if width is None or window.geometry()[2] == width:
                     return window
@@ -69,6 +71,15 @@ def find_window(title, timeout=60, width=None):
                 continue
         time.sleep(0.2)
     raise TimeoutError("no visible window titled %r within %d s" % (title, timeout))
+
+
+def visible_windows(title, program=None):
+    """The visible windows with exactly this title, of program when given."""
+    ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split()
+    if program:
+        owned = set(xdotool("search", "--classname", "^%s$" % re.escape(program.lower()), check=False).split())
+        ids = [i for i in ids if i in owned]
+    return [Window(i) for i in ids]
 
 
 def wait_gone(window, timeout=10):
