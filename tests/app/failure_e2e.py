@@ -20,12 +20,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # flow puts the shared tools on the path.
 from flow import (StandInBrowser, clean_machine, clicks, event_names, in_order, shot, stand_in_runs,  # noqa: E402
-                  start_installer, wait_exit, wait_until)
+                  installer_window, start_installer, wait_exit, wait_until)
 import desktop  # noqa: E402
 from collector import Collector  # noqa: E402
 from e2e import BINARY, HOST, PORT, check, cloud, events, fail  # noqa: E402
 from loopback import read_env  # noqa: E402
-from pages import BEGIN_INSTALL, DIALOG_WIDTH, FIRST_BUTTON, PAGE_WIDTH, TITLE  # noqa: E402
+from pages import BEGIN_INSTALL, DIALOG_WIDTH, FIRST_BUTTON, PAGE_WIDTH  # noqa: E402
 
 ATTEMPTS = 3
 # The click records of a run: install now on the first page, then the first
@@ -49,8 +49,10 @@ def next_dialog(main, previous):
     """The dialog that follows a failure, once the previous one has gone."""
     if previous is not None and not desktop.wait_gone(previous, 10):
         fail("the dialog stayed after its button was clicked")
-    dialog = desktop.find_window(TITLE, timeout=FAILURE_SECONDS, width=DIALOG_WIDTH)
+    installer_window(width=DIALOG_WIDTH, timeout=FAILURE_SECONDS)
     time.sleep(0.5)
+    # Wine may swap the dialog's X window while it makes it layered.
+    dialog = installer_window(width=DIALOG_WIDTH, timeout=10)
     got, expected = centre(dialog.geometry()), centre(main.geometry())
     check(all(abs(a - b) <= 1 for a, b in zip(got, expected)),
           "dialog centred at %r, the main window at %r" % (got, expected))
@@ -62,7 +64,7 @@ def fail_three_times(case):
     button; the collected records once the installer has ended."""
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        main = desktop.find_window(TITLE, width=PAGE_WIDTH)
+        main = installer_window(width=PAGE_WIDTH)
         time.sleep(0.5)
         main.click_rect(BEGIN_INSTALL)
         dialog = None

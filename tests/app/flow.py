@@ -15,7 +15,9 @@ sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "cloud
 sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "desktop"))
 sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "product"))
 
+import desktop  # noqa: E402
 import installed  # noqa: E402
+import pages  # noqa: E402
 import standin  # noqa: E402
 from e2e import BINARY, PREFIX_DRIVE_C, WINE_RUN, fail, unix_path  # noqa: E402
 from installed import INSTALL_FOLDER  # noqa: E402,F401
@@ -64,6 +66,12 @@ def start_installer(channel="web"):
 def installer_name(channel="web"):
     """The installer's file name as downloaded from a channel's page."""
     return "TarvelSetup_%s.exe" % channel
+
+
+def installer_window(width=None, timeout=60, channel="web", title=pages.TITLE):
+    """A window of the installer started for this channel, never one of a test
+    program that runs beside it on the same display."""
+    return desktop.find_window(title, timeout=timeout, width=width, program=installer_name(channel))
 
 
 def wait_exit(process, timeout):

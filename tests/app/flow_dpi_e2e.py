@@ -19,11 +19,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # flow puts the shared tools on the path.
 from flow import (StandInBrowser, clean_machine, event_names, in_order, shot, stand_in_runs,  # noqa: E402
-                  start_installer, wait_exit, wait_until)
-import desktop  # noqa: E402
+                  installer_window, start_installer, wait_exit, wait_until)
 from collector import Collector  # noqa: E402
 from e2e import HOST, PORT, WINE_RUN, check, cloud, events, fail  # noqa: E402
-from pages import BEGIN_INSTALL, FINISHED_START, PAGE_WIDTH, TITLE, scaled  # noqa: E402
+from pages import BEGIN_INSTALL, FINISHED_START, PAGE_WIDTH, scaled  # noqa: E402
 
 PAGE_HEIGHT = 400
 
@@ -36,7 +35,7 @@ def happy(dpi):
     case = "dpi%d" % dpi
     with Collector(HOST, PORT) as collector, StandInBrowser() as browser:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=on_display(PAGE_WIDTH, dpi))
+        window = installer_window(width=on_display(PAGE_WIDTH, dpi))
         size = window.geometry()[2:]
         check(size == (on_display(PAGE_WIDTH, dpi), on_display(PAGE_HEIGHT, dpi)), "window size %r" % (size,))
         time.sleep(0.5)

@@ -24,13 +24,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 # flow puts the shared tools on the path.
 from flow import (INSTALL_FOLDER, StandInBrowser, clean_machine, event_names, in_order, read_config, shot,  # noqa: E402
-                  stand_in_runs, start_installer, wait_exit, wait_until, wine)
-import desktop  # noqa: E402
+                  installer_window, stand_in_runs, start_installer, wait_exit, wait_until, wine)
 import standin  # noqa: E402
 from collector import Collector  # noqa: E402
 from e2e import HOST, PORT, check, cloud, events, unix_path  # noqa: E402
 from pages import (BEGIN_INSTALL, DIALOG_WIDTH, FINISHED_CLOSE, FINISHED_START, PAGE_WIDTH,  # noqa: E402
-                   REMINDER_CLOSE, REMINDER_INSTALL, REMINDER_OPEN, TITLE)
+                   REMINDER_CLOSE, REMINDER_INSTALL, REMINDER_OPEN)
 
 
 def happy(browser):
@@ -42,7 +41,7 @@ def happy(browser):
     browser.start_running()
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=PAGE_WIDTH)
+        window = installer_window(width=PAGE_WIDTH)
         time.sleep(0.5)
         shot(window, "happy", "1-first")
         window.click_rect(BEGIN_INSTALL)
@@ -132,7 +131,7 @@ def reminder_run(choice, rect):
     a click on one of its choices; the events of the run."""
     with Collector(HOST, PORT) as collector:
         process = start_installer()
-        window = desktop.find_window(TITLE, width=DIALOG_WIDTH)
+        window = installer_window(width=DIALOG_WIDTH)
         time.sleep(0.5)
         shot(window, "reinstall", "0-reminder")
         window.click_rect(rect)
@@ -175,10 +174,10 @@ def install_again(browser):
     opened_before = len(browser.opened())
     with Collector(HOST, PORT) as collector:
         process = start_installer(channel="direct")
-        window = desktop.find_window(TITLE, width=DIALOG_WIDTH)
+        window = installer_window(width=DIALOG_WIDTH, channel="direct")
         time.sleep(0.5)
         window.click_rect(REMINDER_INSTALL)
-        window = desktop.find_window(TITLE, timeout=10, width=PAGE_WIDTH)
+        window = installer_window(width=PAGE_WIDTH, timeout=10, channel="direct")
         time.sleep(0.5)
         shot(window, "reinstall", "1-first")
         window.click_rect(BEGIN_INSTALL)

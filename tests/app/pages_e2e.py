@@ -53,11 +53,6 @@ BEGIN, CUSTOM, PROGRESS = "0001", "0002", "0003"
 CANCEL_FROM_BEGIN, CANCEL_FROM_CUSTOM = "0005", "0006"
 
 
-def find_window(title, **limits):
-    """A window of the installer, never one of a test beside it."""
-    return desktop.find_window(title, program=flow.installer_name(), **limits)
-
-
 def prompts():
     return [w for w in desktop.visible_windows(TITLE, flow.installer_name()) if w.geometry()[2] == DIALOG_WIDTH]
 
@@ -65,9 +60,9 @@ def prompts():
 def find_dialog():
     """The visible 400-pixel dialog. Wine may replace a window's X window
     while it makes it layered, so the one first seen is looked up again."""
-    find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
+    flow.installer_window(width=DIALOG_WIDTH, timeout=10)
     time.sleep(0.5)
-    return find_window(TITLE, width=DIALOG_WIDTH, timeout=10)
+    return flow.installer_window(width=DIALOG_WIDTH, timeout=10)
 
 
 def clicks(records):
@@ -148,7 +143,7 @@ def custom():
     cloud("set?product=ok")
     with Collector(HOST, PORT) as collector:
         process = flow.start_installer()
-        window = find_window(TITLE, width=PAGE_WIDTH)
+        window = flow.installer_window(width=PAGE_WIDTH)
         time.sleep(0.5)
         shot(window, "custom", "1-first")
         window.click_rect(BEGIN_CUSTOM)
@@ -210,7 +205,7 @@ def cancel_from_begin():
     "确认" ends the installer."""
     with Collector(HOST, PORT) as collector:
         process = flow.start_installer()
-        window = find_window(TITLE, width=PAGE_WIDTH)
+        window = flow.installer_window(width=PAGE_WIDTH)
         time.sleep(0.5)
         window.click_rect(BEGIN_CLOSE)
         dialog = find_dialog()
@@ -243,7 +238,7 @@ def cancel_from_custom():
     the prompt, and a second request while it is open opens no other."""
     with Collector(HOST, PORT) as collector:
         process = flow.start_installer()
-        window = find_window(TITLE, width=PAGE_WIDTH)
+        window = flow.installer_window(width=PAGE_WIDTH)
         time.sleep(0.5)
         window.click_rect(BEGIN_CUSTOM)
         time.sleep(0.5)
@@ -291,13 +286,13 @@ def diskspace():
     cloud("set?product=ok&installation_size=%d&pkg_delay=%s" % (64 << 40, delay))
     with Collector(HOST, PORT) as collector:
         process = flow.start_installer()
-        window = find_window(TITLE, width=PAGE_WIDTH)
+        window = flow.installer_window(width=PAGE_WIDTH)
         asked = wait_until(lambda: [e for e in cloud_log() if e.get("path", "").endswith("/getAppVersion")], 20,
                            "the package query")
         time.sleep(max(0.0, asked[0]["time"] + delay + 1.0 - time.time()))
         shot(window, "diskspace", "1-first")
         window.click_rect(BEGIN_INSTALL)
-        box = find_window("路径错误", timeout=10)
+        box = flow.installer_window(title="路径错误", timeout=10)
         time.sleep(0.5)
         shot(box, "diskspace", "2-message")
         check(window.visible(), "the main window is gone behind the message box")
@@ -346,7 +341,7 @@ def tray():
     cloud("set?product=ok&stall_after=8192&stall_seconds=1.0&stall_count=24")
     with Collector(HOST, PORT) as collector:
         process = flow.start_installer()
-        window = find_window(TITLE, width=PAGE_WIDTH)
+        window = flow.installer_window(width=PAGE_WIDTH)
         time.sleep(0.5)
         window.click_rect(BEGIN_INSTALL)
         time.sleep(0.8)

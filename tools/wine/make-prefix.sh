@@ -8,7 +8,7 @@
 set -euo pipefail
 prefix=$1
 repo=$2
-stamp="$prefix/.tarvel-prefix-2"
+stamp="$prefix/.tarvel-prefix-3"
 [ -f "$stamp" ] && exit 0
 
 export WINEPREFIX=$prefix
@@ -38,5 +38,11 @@ REGEDIT4
 REG
 wine regedit /S 'C:\fonts.reg' >/dev/null 2>&1 </dev/null
 rm -f "$prefix/drive_c/fonts.reg"
+# System dialogs (the installer's message boxes) draw with Wine's dialog font,
+# which has no Chinese glyphs; a Chinese Windows links one in, and so does this.
+for face in Tahoma "MS Shell Dlg"; do
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+    /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1 </dev/null
+done
 wineserver -k || true
 touch "$stamp"
