@@ -24,7 +24,12 @@ class Window:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def visible(self):
-        return self.id in xdotool("search", "--onlyvisible", "--name", ".*", check=False).split()
+        """Whether the window shows; taken as showing when the search does not
+        answer in time (see visible_windows), so that a caller waits on."""
+        try:
+            return self.id in xdotool("search", "--onlyvisible", "--name", ".*", check=False, timeout=5).split()
+        except subprocess.TimeoutExpired:
+            return True
 
     def click_at(self, x, y, button=1):
         """A click at (x, y) of the window's client area."""
@@ -46,9 +51,9 @@ class Window:
                        check=True, stdin=subprocess.DEVNULL, timeout=30)
 
 
-def xdotool(*args, check=True):
+def xdotool(*args, check=True, timeout=30):
     result = subprocess.run(["xdotool", *args], stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                            timeout=30)
+                            timeout=timeout)
     if check and result.returncode != 0:
         raise RuntimeError("xdotool %s: %s" % (" ".join(args), result.stderr.strip()))
     return result.stdout
@@ -74,11 +79,17 @@ def find_window(title, timeout=60, width=None, program=None):
 
 
 def visible_windows(title, program=None):
-    """The visible windows with exactly this title, of program when given."""
-    ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split()
-    if program:
-        owned = set(xdotool("search", "--classname", "^%s$" % re.escape(program.lower()), check=False).split())
-        ids = [i for i in ids if i in owned]
+    """The visible windows with exactly this title, of program when given;
+    none when the search does not answer within a few seconds (seen under
+    load: a search that never returned while the next one did), so that a
+    caller's polling tries again."""
+    try:
+        ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False, timeout=5).split()
+        if program:
+            owned = xdotool("search", "--classname", "^%s$" % re.escape(program.lower()), check=False, timeout=5)
+            ids = [i for i in ids if i in set(owned.split())]
+    except subprocess.TimeoutExpired:
+        return []
     return [Window(i) for i in ids]
 
 
