@@ -130,6 +130,7 @@ std::wstring MainWindow::GetDefaultInstallParent() {
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (taskbar_.HandleMessage(message)) return 0;
     switch (message) {
         case WM_PKG_GOTO_PAGE:
             ShowPage(static_cast<int32_t>(wParam));
@@ -228,6 +229,7 @@ bool MainWindow::StartInstallation() {
     }
     // The choice is in place before the first tick can launch the package.
     CProgressView& progress = PageAs<CProgressView>(kPageProgress);
+    progress.SetTaskbar(&taskbar_);
     progress.SetJoinPlan(joinPlan);
     progress.StartDownload(installFolder_);
     return true;

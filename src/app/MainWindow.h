@@ -16,6 +16,7 @@
 #include "app/FinishStep.h"
 #include "ui/BaseView.h"
 #include "ui/BaseWindow.h"
+#include "ui/TaskbarProgress.h"
 
 class IAppInfo;
 class ILoggerServer;
@@ -73,4 +74,5 @@ private:
     std::array<std::unique_ptr<IBaseView>, kPageCount> pages_;
     IResourceMgr* resources_ = nullptr;
     std::unique_ptr<CFinishStep> finish_;
+    CTaskbarButton taskbar_{Hwnd()};
 };

@@ -44,6 +44,8 @@ CBeginView::CBeginView(HWND mainWindow, IResourceMgr* skin, ILoggerServer* logge
     : IBaseView(mainWindow, skin),
       logger_(logger),
       cancel_(*this, skin, logger, {kBeginCancelClass, WarnView::kFromBeginPage, catalogue::value::kInstallNow}) {
+    keyRules.mainId = kInstallId;
+    keyRules.escapeId = kCloseId;
     Build();
     ReportPageShown(logger_, catalogue::value::kInstallNow);
 }

@@ -74,6 +74,9 @@ CCustomeView::CCustomeView(HWND mainWindow, IResourceMgr* skin, ILoggerServer* l
       cancel_(*this, skin, logger,
               {kCustomCancelClass, WarnView::kFromCustomInstallPage, catalogue::value::kCustomInstall}) {
     mouseRules.clickableTypes = TypeBit(kTypeButton) | TypeBit(kTypeCheckbox);
+    // The page has no close button; Escape asks to cancel as closing does.
+    keyRules.mainId = kInstallId;
+    keyRules.escapeCloses = true;
     Build();
     ReportPageShown(logger_, catalogue::value::kCustomInstall);
 }

@@ -94,6 +94,10 @@ WidgetStyleSet CardStyles(uint32_t fill, uint32_t border) {
 CDialogView::CDialogView(HWND dialog, IResourceMgr* skin, ILoggerServer* logger, DialogKind kind)
     : IBaseView(dialog, skin), logger_(logger) {
     mouseRules.inertTypes = TypeBit(kTypeBackground) | TypeBit(kTypeImage) | TypeBit(kTypeText) | TypeBit(kTypeSpacer);
+    // Enter takes the button drawn as the one to press (green in every
+    // dialog); Escape is the close button, which answers nothing.
+    keyRules.mainId = kSecondButtonId;
+    keyRules.escapeId = kCloseButtonId;
     Build(kind);
 }
 
@@ -206,7 +210,8 @@ LRESULT CDialogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 EndDialog();
             }
             return 0;
-        case WM_MOUSEMOVE: {
+        case WM_MOUSEMOVE:
+        case WM_KEYDOWN: {
             LRESULT result = 0;
             HandleSharedMessage(message, wParam, lParam, result);
             return result;

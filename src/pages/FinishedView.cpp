@@ -27,6 +27,8 @@ CFinishedView::CFinishedView(HWND mainWindow, IResourceMgr* skin, ILoggerServer*
     mouseRules.inertTypes = TypeBit(kTypeBackground) | TypeBit(kTypeImage) | TypeBit(kTypeText) | TypeBit(kTypeSpacer);
     mouseRules.pressableTypes = 0;
     mouseRules.clickableTypes = TypeBit(kTypeButton);
+    keyRules.mainId = kStartId;
+    keyRules.escapeId = kCloseId;
     Build();
 }
 

@@ -33,6 +33,8 @@ bool RunModalDialog(CDialogWindow& dialog, HWND owner, UINT choiceMessage) {
     if (!::IsWindow(window)) return false;
     PlaceOverOwner(window, owner);
     ::ShowWindow(window, SW_SHOW);
+    // Keys go to the focused window, and the loop dispatches the dialog's only.
+    ::SetFocus(window);
     ::UpdateWindow(window);
 
     bool chosen = false;

@@ -19,6 +19,7 @@
 #include "ui/ProgressResource.h"
 #include "ui/ResourceManager.h"
 #include "ui/SpacerResource.h"
+#include "ui/TaskbarProgress.h"
 #include "ui/TextResource.h"
 
 namespace {
@@ -209,12 +210,15 @@ void CProgressView::FinishInstallation() {
     ::ShowWindow(Hwnd(), SW_SHOW);
     ::PostMessageW(Hwnd(), WM_PKG_GOTO_PAGE, kPageFinished, 0);
     ShowPercent(100);
+    if (taskbar_ != nullptr) taskbar_->Clear();
     banner_->paused = true;
 }
 
 void CProgressView::ShowPercent(int32_t percent) {
     bar_->SetPercent(static_cast<uint32_t>(percent < 0 ? 0 : percent));
     status_->text = StatusText(percent);
+    if (taskbar_ != nullptr) taskbar_->ShowPercent(percent);
+    UpdateTrayTip();
     Invalidate();
 }
 
@@ -226,11 +230,13 @@ void CProgressView::HandleFailure(FailureKind kind) {
     banner_->paused = true;
     Stop();
     ::ShowWindow(Hwnd(), SW_SHOW);
+    if (taskbar_ != nullptr) taskbar_->ShowError();
     if (count < kFailuresBeforeManual) {
         if (ShowNetworkErrorDialog(kind, count)) {
             StartDownload(installFolder_);
             return;
         }
+        if (taskbar_ != nullptr) taskbar_->Clear();
         ::PostMessageW(Hwnd(), WM_PKG_GOTO_PAGE, kPageFirst, 0);
         Invalidate();
         return;
@@ -240,6 +246,7 @@ void CProgressView::HandleFailure(FailureKind kind) {
     } else {
         ShowManualInstallDialog(count);
     }
+    if (taskbar_ != nullptr) taskbar_->Clear();
     ::PostQuitMessage(0);
 }
 
@@ -291,7 +298,19 @@ void CProgressView::HideToTray() {
     if (trayIcon_.hIcon == nullptr) trayIcon_.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
     ::lstrcpynW(trayIcon_.szTip, kTrayTip, static_cast<int>(std::size(trayIcon_.szTip)));
     ::ShowWindow(Hwnd(), SW_HIDE);
-    ::Shell_NotifyIconW(NIM_ADD, &trayIcon_);
+    inTray_ = ::Shell_NotifyIconW(NIM_ADD, &trayIcon_) != FALSE;
+    UpdateTrayTip();
+}
+
+// While the window is hidden the icon's tip is the one place the user sees
+// how far the installation is: the page's status line follows the tip.
+void CProgressView::UpdateTrayTip() {
+    if (!inTray_) return;
+    const std::wstring tip = std::wstring(kTrayTip) + L"\n" + status_->text;
+    ::lstrcpynW(trayIcon_.szTip, tip.c_str(), static_cast<int>(std::size(trayIcon_.szTip)));
+    trayIcon_.uFlags = NIF_TIP;
+    ::Shell_NotifyIconW(NIM_MODIFY, &trayIcon_);
+    trayIcon_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 }
 
 LRESULT CProgressView::OnTray(LPARAM mouseMessage) {
@@ -312,7 +331,10 @@ LRESULT CProgressView::BringToFront() {
     return ShowAndActivate(Hwnd(), true);
 }
 
-void CProgressView::RemoveTrayIcon() { ::Shell_NotifyIconW(NIM_DELETE, &trayIcon_); }
+void CProgressView::RemoveTrayIcon() {
+    ::Shell_NotifyIconW(NIM_DELETE, &trayIcon_);
+    inTray_ = false;
+}
 
 void CProgressView::Stop() {
     driver_.Stop();

@@ -27,6 +27,7 @@ class CMovieResource;
 class CProgressResource;
 class CTextResource;
 class ILoggerServer;
+class ITaskbarProgress;
 
 enum class FailureKind { kDownload, kInstall };
 
@@ -55,6 +56,11 @@ public:
     // Every time the flow enters the page, and on a retry.
     void StartDownload(const std::wstring& installFolder);
     void SetJoinPlan(bool joinPlan);
+    // Where the percentage is mirrored on the taskbar; null (the default)
+    // shows it nowhere else. taskbar outlives the page.
+    void SetTaskbar(ITaskbarProgress* taskbar) { taskbar_ = taskbar; }
+    // The tip the notification icon shows, or had when it was last shown.
+    std::wstring TrayTip() const { return trayIcon_.szTip; }
 
 protected:
     void OnClick(int32_t index, LPARAM lParam) override;
@@ -80,6 +86,7 @@ private:
     LRESULT OnTray(LPARAM mouseMessage);
     LRESULT BringToFront();
     void RemoveTrayIcon();
+    void UpdateTrayTip();
     void Stop();
     void WriteClick(const char* action);
 
@@ -88,6 +95,8 @@ private:
     CInstallDriver driver_;
     std::wstring installFolder_;
     NOTIFYICONDATAW trayIcon_{};
+    bool inTray_ = false;
+    ITaskbarProgress* taskbar_ = nullptr;
     CMovieResource* banner_ = nullptr;
     CTextResource* status_ = nullptr;
     CProgressResource* bar_ = nullptr;

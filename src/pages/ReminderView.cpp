@@ -60,6 +60,9 @@ CReminderView::CReminderView(HWND mainWindow, IResourceMgr* skin, ILoggerServer*
     : IBaseView(mainWindow, skin), logger_(logger) {
     mouseRules.pressableTypes = 0;
     mouseRules.clickableTypes = TypeBit(kTypeButton);
+    // Enter takes the button drawn as the one to press.
+    keyRules.mainId = kInstallId;
+    keyRules.escapeId = kCloseId;
     Build();
     ReportShown();
 }

@@ -2,6 +2,8 @@
 
 #include "sys/Win32Handle.h"
 #include "ui/DibCanvas.h"
+#include "ui/DrawPrimitives.h"
+#include "ui/EditResource.h"
 #include "ui/ImageResource.h"
 #include "ui/PkgMessages.h"
 
@@ -14,6 +16,17 @@ void PointOf(LPARAM lParam, int64_t& x, int64_t& y) {
 }
 
 bool IsSeeThrough(int32_t type) { return type == kTypeBackground || type == kTypeMovie; }
+
+bool IsDisabledButton(const IBaseResource& widget) {
+    return widget.type == kTypeButton && static_cast<const CImageResource&>(widget).state == kStateDisabled;
+}
+
+// Bit 30 of a key message: the key was already down, an auto-repeat.
+bool IsRepeat(LPARAM lParam) { return (lParam & (LPARAM{1} << 30)) != 0; }
+
+LPARAM CentreOf(const IBaseResource& widget) {
+    return MAKELPARAM((widget.rect.left + widget.rect.right) / 2, (widget.rect.top + widget.rect.bottom) / 2);
+}
 
 }  // namespace
 
@@ -34,6 +47,9 @@ void IBaseView::DrawWidgets(HDC dc) {
     for (const auto& widget : widgets_) {
         if (widget) widget->Draw(dc);
     }
+    // An edit box shows its focus with its caret.
+    const IBaseResource* focused = WidgetAt(focusIndex_);
+    if (IsFocusable(focused) && focused->type != kTypeEdit) DrawFocusMark(dc, focused->rect);
 }
 
 LRESULT IBaseView::PaintOpaque(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -155,6 +171,9 @@ bool IBaseView::HandleSharedMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         case WM_PKG_CLICK:
             result = OnClickMessage(wParam, lParam);
             return true;
+        case WM_KEYDOWN:
+            result = OnKeyDown(wParam, lParam);
+            return true;
         case WM_PKG_ACTIVATE:
             result = ShowAndActivate(hwnd_, true);
             return true;
@@ -214,4 +233,102 @@ LRESULT IBaseView::OnClickMessage(WPARAM wParam, LPARAM lParam) {
     OnClick(index, lParam);
     if (UpdateWidgetStates(index, WM_PKG_CLICK)) Invalidate();
     return 0;
+}
+
+// Activation acts on the first press only: a held key must not click again
+// and again.
+LRESULT IBaseView::OnKeyDown(WPARAM key, LPARAM lParam) {
+    if (key == VK_TAB) {
+        MoveFocus(::GetKeyState(VK_SHIFT) < 0);
+        return 0;
+    }
+    if (key != VK_SPACE && key != VK_RETURN && key != VK_ESCAPE) {
+        return ::DefWindowProcW(hwnd_, WM_KEYDOWN, key, lParam);
+    }
+    if (IsRepeat(lParam)) return 0;
+    const IBaseResource* focused = WidgetAt(focusIndex_);
+    if (key == VK_SPACE) {
+        if (IsFocusable(focused)) Activate(focusIndex_);
+    } else if (key == VK_RETURN) {
+        // As in a dialog box, a focused button is the one Enter presses.
+        const bool buttonFocused = IsFocusable(focused) && focused->type == kTypeButton;
+        Activate(buttonFocused ? focusIndex_ : IndexOfId(keyRules.mainId));
+    } else {
+        PressEscape();
+    }
+    return 0;
+}
+
+bool IBaseView::IsActivatable(const IBaseResource* widget) const {
+    if (widget == nullptr || !widget->visible) return false;
+    if (!ViewMouseRules::Has(mouseRules.clickableTypes, widget->type)) return false;
+    return !IsDisabledButton(*widget) || mouseRules.clickDisabledButtons;
+}
+
+bool IBaseView::IsFocusable(const IBaseResource* widget) const {
+    if (widget == nullptr) return false;
+    if (widget->type == kTypeEdit) return widget->visible;
+    if (widget->type != kTypeButton && widget->type != kTypeCheckbox) return false;
+    return IsActivatable(widget) && !IsDisabledButton(*widget);
+}
+
+int32_t IBaseView::FocusedEditIndex() const {
+    const HWND focus = ::GetFocus();
+    if (focus == nullptr) return -1;
+    for (size_t i = 0; i < widgets_.size(); ++i) {
+        const IBaseResource* widget = widgets_[i].get();
+        if (widget != nullptr && widget->type == kTypeEdit &&
+            static_cast<const CEditResource*>(widget)->Control() == focus) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+// The order is the list order, wrapping at either end. A click may have put
+// the keyboard into an edit box meanwhile: Tab then starts from there.
+void IBaseView::MoveFocus(bool backwards) {
+    const auto count = static_cast<int32_t>(widgets_.size());
+    if (count == 0) return;
+    const int32_t inEdit = FocusedEditIndex();
+    int32_t from = inEdit >= 0 ? inEdit : focusIndex_;
+    if (from < 0) from = backwards ? 0 : count - 1;
+    const int32_t step = backwards ? count - 1 : 1;
+    int32_t next = -1;
+    for (int32_t i = 1; i <= count; ++i) {
+        const int32_t candidate = (from + step * i) % count;
+        if (IsFocusable(WidgetAt(candidate))) {
+            next = candidate;
+            break;
+        }
+    }
+    if (next < 0) return;
+    focusIndex_ = next;
+    const IBaseResource* widget = WidgetAt(next);
+    // Leaving an edit box makes it report its text, as a click elsewhere does.
+    if (widget->type == kTypeEdit) {
+        ::SetFocus(static_cast<const CEditResource*>(widget)->Control());
+    } else if (inEdit >= 0) {
+        ::SetFocus(hwnd_);
+    }
+    Invalidate();
+}
+
+void IBaseView::Activate(int32_t index) {
+    const IBaseResource* widget = WidgetAt(index);
+    if (!IsActivatable(widget) || widget->type == kTypeEdit) return;
+    ::PostMessageW(hwnd_, WM_PKG_CLICK, static_cast<WPARAM>(index), CentreOf(*widget));
+}
+
+void IBaseView::PressEscape() {
+    if (keyRules.escapeId != ViewKeyRules::kNone) {
+        Activate(IndexOfId(keyRules.escapeId));
+        return;
+    }
+    if (keyRules.escapeCloses) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+int32_t IBaseView::IndexOfId(int32_t id) const {
+    if (id == ViewKeyRules::kNone) return -1;
+    return IndexOf(FindById(id));
 }

@@ -228,3 +228,15 @@ void DrawWrappedText(GpGraphics* graphics, const std::wstring& text, uint32_t co
                        boxes[i]);
     }
 }
+
+void DrawFocusMark(HDC dc, const IntRect& rect) {
+    constexpr uint32_t kMarkColour = 0xFF171C1B;
+    if (rect.Width() < 2 || rect.Height() < 2) return;
+    GdipGraphics graphics = CreateWidgetGraphics(dc);
+    GdipPen pen = MakePen(kMarkColour, 1.0f);
+    if (!graphics || !pen) return;
+    GdipSetSmoothingMode(graphics.Get(), SmoothingModeNone);
+    GdipSetPenDashStyle(pen.Get(), DashStyleDot);
+    GdipDrawRectangleI(graphics.Get(), pen.Get(), static_cast<INT>(rect.left), static_cast<INT>(rect.top),
+                       static_cast<INT>(rect.Width() - 1), static_cast<INT>(rect.Height() - 1));
+}

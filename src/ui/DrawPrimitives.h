@@ -36,3 +36,6 @@ void DrawStyledText(Gdiplus::GpGraphics* graphics, const std::wstring& text, uin
 // format's line alignment. Text that fits on one line is drawn as one.
 void DrawWrappedText(Gdiplus::GpGraphics* graphics, const std::wstring& text, uint32_t colour, Gdiplus::GpFont* font,
                      Gdiplus::GpStringFormat* format, const TextBox& box);
+// The keyboard focus mark: a 1-pixel dotted rectangle just inside rect, drawn
+// without smoothing so that its dots stay crisp, as the system draws its own.
+void DrawFocusMark(HDC dc, const IntRect& rect);

@@ -52,6 +52,10 @@ LRESULT CALLBACK CEditResource::SubclassProc(HWND control, UINT message, WPARAM 
     if (::GetPropW(control, kEditProperty) == nullptr || g_editClassProc == nullptr) {
         return ::DefWindowProcW(control, message, wParam, lParam);
     }
+    // Tab leaves the box: the view that owns it moves the focus on. Its
+    // character is swallowed too, or the control would beep at it.
+    if (message == WM_KEYDOWN && wParam == VK_TAB) return ::SendMessageW(::GetParent(control), message, wParam, lParam);
+    if (message == WM_CHAR && wParam == L'\t') return 0;
     // No sunken frame: the view draws the box the control sits in.
     if (message == WM_NCPAINT && (::GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0) return 0;
     return ::CallWindowProcW(g_editClassProc, control, message, wParam, lParam);

@@ -1,5 +1,6 @@
 // A native edit control placed and shown like a widget. The control paints
-// itself; Draw only shows it and asks it to repaint over the fresh view.
+// itself; Draw only shows it and asks it to repaint over the fresh view. It
+// keeps every key but Tab, which goes to its parent window.
 //
 // Threads: user-interface thread only. The class procedure of "Edit" is kept
 // in one process-wide variable, written when a control is subclassed.

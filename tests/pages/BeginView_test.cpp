@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/DialogWindows.h"
 #include "report/EventCatalogue.h"
 #include "tests/pages/ModalDriver.h"
 #include "tests/support/RecordingLogger.h"
@@ -108,6 +109,44 @@ TEST_F(BeginViewTest, ClicksRecordAndLeadWhereTheyShould) {
         if (!confirms.empty()) {
             EXPECT_EQ(confirms[0].texts.at(catalogue::prop::kConfirmEntrance), "立即安装");
         }
+    }
+}
+
+// Without a mouse: Space unticks the agreement, after which Enter installs
+// nothing; Escape opens the cancel dialog, where Escape answers like its
+// close button and Enter like its highlighted button.
+TEST_F(BeginViewTest, KeysTickTheAgreementInstallAndAskToCancel) {
+    const HWND main = main_.Hwnd();
+    ::ShowWindow(main, SW_SHOW);
+    EXPECT_EQ(pagetest::PressKey(main, VK_RETURN), std::vector<WPARAM>{kPageProgress});
+    while (page_->FocusIndex() != kAgreementBox)
+        pagetest::PressKey(main, VK_TAB);
+    pagetest::PressKey(main, VK_SPACE);
+    EXPECT_FALSE(page_->Agreed());
+    EXPECT_TRUE(HintShown());
+    EXPECT_TRUE(pagetest::PressKey(main, VK_RETURN).empty());
+    pagetest::PressKey(main, VK_TAB, true);  // the disabled install button is skipped
+    EXPECT_EQ(page_->WidgetAt(page_->FocusIndex())->id, 2);
+    while (page_->FocusIndex() != kAgreementBox)
+        pagetest::PressKey(main, VK_TAB);
+    pagetest::PressKey(main, VK_SPACE);
+    EXPECT_TRUE(page_->Agreed());
+
+    for (const WPARAM answer : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
+        logger_.clicks.clear();
+        {
+            pagetest::CModalDriver driver(kBeginCancelClass,
+                                          [answer](HWND dialog) { ::PostMessageW(dialog, WM_KEYDOWN, answer, 1); });
+            pagetest::PressKey(main, VK_ESCAPE);
+            driver.Finish();
+            EXPECT_TRUE(driver.Found()) << answer;
+            EXPECT_FALSE(driver.Stuck()) << answer;
+        }
+        std::vector<Click> expected = {{"0001", "0001"}};
+        if (answer == VK_RETURN) expected.push_back({"0005", "0002"});
+        EXPECT_EQ(logger_.clicks, expected) << answer;
+        EXPECT_EQ(page_->CancelDialog(), nullptr);
+        EXPECT_TRUE(uitest::Named(logger_, catalogue::event::kCancelInstall).empty());
     }
 }
 

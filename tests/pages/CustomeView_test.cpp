@@ -184,6 +184,36 @@ TEST_F(CustomeViewTest, TypedFolderIsTakenWhenTheEditBoxLosesTheFocus) {
     }
 }
 
+// The edit box keeps its keys but Tab, which takes the typed folder and moves
+// on; Space ticks, Enter installs, Escape asks to close.
+TEST_F(CustomeViewTest, KeysLeaveTheEditBoxTickInstallAndClose) {
+    CTestCustomeView& page = Open();
+    page.SetInstallPath(L"C:\\");
+    const HWND main = main_.Hwnd();
+    ::ShowWindow(main, SW_SHOWNORMAL);
+    while (page.FocusIndex() != kEdit)
+        pagetest::PressKey(main, VK_TAB);
+    ASSERT_EQ(::GetFocus(), page.EditControl());
+    ::SetWindowTextW(page.EditControl(), L"C:\\Games");
+    ::SendMessageW(page.EditControl(), WM_CHAR, L'\t', 1);  // swallowed, not typed
+    pagetest::PressKey(main, VK_TAB);
+    EXPECT_EQ(page.FocusIndex(), kBrowse);
+    EXPECT_EQ(::GetFocus(), main);
+    EXPECT_EQ(page.InstallPath(), L"C:\\Games\\Draymont\\Tarvel");
+    pagetest::PressKey(main, VK_TAB, true);
+    EXPECT_EQ(::GetFocus(), page.EditControl());
+
+    while (page.FocusIndex() != kJoinPlan)
+        pagetest::PressKey(main, VK_TAB);
+    pagetest::PressKey(main, VK_SPACE);
+    EXPECT_FALSE(page.JoinPlan());
+    EXPECT_EQ(pagetest::PressKey(main, VK_RETURN), std::vector<WPARAM>{kPageProgress});
+
+    ::SendMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1);
+    MSG msg;
+    EXPECT_TRUE(::PeekMessageW(&msg, main, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
 TEST_F(CustomeViewTest, ClicksLeadWhereTheyShould) {
     struct Case {
         const char* what;

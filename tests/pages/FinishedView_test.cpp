@@ -42,6 +42,18 @@ TEST_F(FinishedViewTest, StartButtonStartsTheProductShownNormallyAndEndsTheInsta
     EXPECT_EQ(started, L"1\n\"" + product.Path() + L"\"");  // SW_SHOWNORMAL
 }
 
+// Enter is the start button, Escape the close button; both end the installer.
+TEST_F(FinishedViewTest, EnterStartsAndEscapeCloses) {
+    for (const auto& [key, eventName] : {std::pair<WPARAM, const char*>{VK_RETURN, "pImmediateUse"},
+                                         std::pair<WPARAM, const char*>{VK_ESCAPE, "pCloseStartPage"}}) {
+        logger_.events.clear();
+        ShowAndPaint();
+        EXPECT_TRUE(Key(key).quit) << eventName;
+        ASSERT_EQ(logger_.events.size(), 1u) << eventName;
+        EXPECT_EQ(logger_.events[0].name, eventName);
+    }
+}
+
 TEST_F(FinishedViewTest, CloseButtonReportsAndEndsTheInstallerWithoutStartingTheProduct) {
     InstalledProduct product;
     ASSERT_TRUE(product.Copied());

@@ -83,6 +83,20 @@ inline std::vector<WPARAM> ClickAt(HWND window, LPARAM point) {
     return PumpKeepingPageRequests();
 }
 
+// A key pressed as the user presses it: to the focused child (the edit box)
+// when one has the keyboard, else to window; then the deferred clicks.
+inline std::vector<WPARAM> PressKey(HWND window, WPARAM key, bool shift = false) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    const HWND focus = ::GetFocus();
+    ::SendMessageW(focus != nullptr && ::IsChild(window, focus) ? focus : window, WM_KEYDOWN, key, 1);
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+    return PumpKeepingPageRequests();
+}
+
 // Every window of the class that thread owns.
 inline std::vector<HWND> ThreadWindowsOfClass(DWORD thread, const wchar_t* className) {
     struct Search {

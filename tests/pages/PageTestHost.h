@@ -113,6 +113,11 @@ protected:
         Send(WM_LBUTTONUP, CentreOf(widget));
         return Pump();
     }
+    // A first press of key, then the queued click.
+    Pumped Key(WPARAM key) {
+        ::SendMessageW(Window(), WM_KEYDOWN, key, 1);
+        return Pump();
+    }
     static LPARAM CentreOf(const IBaseResource& widget) {
         return MAKELPARAM((widget.rect.left + widget.rect.right) / 2, (widget.rect.top + widget.rect.bottom) / 2);
     }

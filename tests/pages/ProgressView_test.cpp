@@ -29,6 +29,7 @@
 #include "ui/PkgMessages.h"
 #include "ui/ProgressResource.h"
 #include "ui/ResourceManager.h"
+#include "ui/TaskbarProgress.h"
 #include "ui/TextResource.h"
 
 namespace {
@@ -67,6 +68,17 @@ public:
         clicks.emplace_back(page, action);
         return true;
     }
+};
+
+// The taskbar button's states as the page set them: "40" for a normal bar at
+// 40 %, "error", "clear".
+class RecordingTaskbar : public ITaskbarProgress {
+public:
+    void ShowPercent(int32_t percent) override { calls.push_back(std::to_string(percent)); }
+    void ShowError() override { calls.push_back("error"); }
+    void Clear() override { calls.push_back("clear"); }
+    std::string Last() const { return calls.empty() ? std::string() : calls.back(); }
+    std::vector<std::string> calls;
 };
 
 // The page with window moves counted instead of made: a real move would
@@ -303,6 +315,59 @@ TEST_F(ProgressViewTest, FailuresOfferARetryTwiceAndThenEndTheInstaller) {
         EXPECT_EQ(downloader_.starts, 3);
         GetInstallFailureCounts() = {};
     }
+}
+
+// The taskbar mirrors the page; the page's flow is the one the tests above
+// see without a taskbar.
+TEST_F(ProgressViewTest, TheTaskbarFollowsThePercentTheFailureDialogAndTheFinish) {
+    RecordingTaskbar taskbar;
+    std::vector<std::string> duringDialog;
+    Open([&](FailureKind, int32_t) {
+        duringDialog.push_back(taskbar.Last());
+        return false;
+    });
+    view().SetTaskbar(&taskbar);
+    downloader_.progress = 50;
+    view().StartDownload(kFolder);
+    ASSERT_TRUE(PumpUntil([&] { return taskbar.Last() == "40"; }));
+
+    // While hidden, the icon's tip carries the percentage under its own text.
+    ClickHideButton();
+    downloader_.progress = 75;
+    ASSERT_TRUE(PumpUntil([&] { return Status() == StatusFor(60); }));
+    EXPECT_EQ(view().TrayTip(), L"Tarvel已最小化，点击弹出\n" + StatusFor(60));
+
+    downloader_.state = IDownloader::kFailed;
+    ASSERT_TRUE(PumpUntil([&] { return !window_->pages.empty(); }));
+    EXPECT_EQ(duringDialog, std::vector<std::string>{"error"});
+    EXPECT_EQ(taskbar.Last(), "clear");
+
+    taskbar.calls.clear();
+    window_->pages.clear();
+    PackageExitingWith(0);
+    view().StartDownload(kFolder);
+    ASSERT_TRUE(PumpUntil([&] { return !window_->pages.empty(); }));
+    EXPECT_EQ(window_->pages, std::vector<int>{kPageFinished});
+    ASSERT_GE(taskbar.calls.size(), 2u);
+    EXPECT_EQ(taskbar.calls[taskbar.calls.size() - 2], "100");
+    EXPECT_EQ(taskbar.Last(), "clear");
+}
+
+// Escape never ends the download; the hide button is reached by Tab.
+TEST_F(ProgressViewTest, KeysCannotCloseThePageButReachTheHideButton) {
+    Open();
+    view().StartDownload(kFolder);
+    ::ShowWindow(Hwnd(), SW_SHOW);
+    for (const WPARAM key : {VK_ESCAPE, VK_RETURN, VK_SPACE})
+        ::SendMessageW(Hwnd(), WM_KEYDOWN, key, 1);
+    Pump(50);
+    EXPECT_TRUE(::IsWindowVisible(Hwnd()));
+    EXPECT_TRUE(logger_.clicks.empty());
+    ::SendMessageW(Hwnd(), WM_KEYDOWN, VK_TAB, 1);
+    ::SendMessageW(Hwnd(), WM_KEYDOWN, VK_SPACE, 1);
+    Pump(50);
+    EXPECT_FALSE(::IsWindowVisible(Hwnd()));
+    EXPECT_EQ(logger_.clicks, (std::vector<std::pair<std::string, std::string>>{{"0003", "0001"}}));
 }
 
 TEST_F(ProgressViewTest, ADownloaderThatRefusesToStartIsAFailedDownload) {

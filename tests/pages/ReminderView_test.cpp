@@ -80,6 +80,21 @@ INSTANTIATE_TEST_SUITE_P(Choices, ReminderChoiceTest,
                                            Choice{"Close", CReminderView::kCloseId, "关闭", true, false}),
                          [](const ::testing::TestParamInfo<Choice>& tested) { return std::string(tested.param.name); });
 
+// Enter is the highlighted "安装", Escape the close button.
+TEST_F(ReminderViewTest, EnterReinstallsAndEscapeCloses) {
+    ShowAndPaint();
+    logger_.events.clear();
+    const Pumped entered = Key(VK_RETURN);
+    EXPECT_TRUE(entered.gotoPage);
+    EXPECT_EQ(entered.page, 1u);
+    EXPECT_FALSE(entered.quit);
+    const Pumped escaped = Key(VK_ESCAPE);
+    EXPECT_TRUE(escaped.quit);
+    ASSERT_EQ(logger_.events.size(), 2u);
+    EXPECT_EQ(logger_.events[0].texts.at("event_name"), "直接安装");
+    EXPECT_EQ(logger_.events[1].texts.at("event_name"), "关闭");
+}
+
 // The window's own close would destroy it and leave the installer running
 // without a window; it ends the installer instead.
 TEST_F(ReminderViewTest, CloseMessageEndsTheInstaller) {

@@ -193,6 +193,116 @@ TEST_F(ViewTest, ActivateMessageShowsTheWindowOnTop) {
     EXPECT_NE(::GetWindowLongW(window_->Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 }
 
+// Keys as the user types them: to the focused window, which is the edit box
+// while it has the keyboard, else the view's window.
+class KeyboardTest : public ViewTest {
+protected:
+    void Key(WPARAM key, bool shift = false, bool repeat = false) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        const HWND focus = ::GetFocus();
+        const HWND target = focus != nullptr && ::IsChild(window_->Hwnd(), focus) ? focus : window_->Hwnd();
+        const LPARAM lParam = 1 | (repeat ? LPARAM{1} << 30 : 0);
+        ::SendMessageW(target, WM_KEYDOWN, key, lParam);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+        uitest::PumpMessages();
+    }
+    int32_t FocusedId() {
+        const IBaseResource* focused = view().WidgetAt(view().FocusIndex());
+        return focused != nullptr ? focused->id : -1;
+    }
+};
+
+// Disabled buttons, texts, images and the banner are skipped; the edit box
+// takes the keyboard itself and gives it back on Tab.
+TEST_F(KeyboardTest, TabVisitsTheClickableWidgetsInListOrderBothWays) {
+    ShowAndSettle();
+    view().later->state = kStateDisabled;
+    EXPECT_EQ(view().FocusIndex(), -1);
+    const int32_t kEditId = CEditResource::kId;
+    std::vector<int32_t> forward;
+    for (int i = 0; i < 5; ++i) {
+        Key(VK_TAB);
+        forward.push_back(FocusedId());
+        EXPECT_EQ(::GetFocus() == view().edit->Control(), FocusedId() == kEditId) << i;
+    }
+    EXPECT_EQ(forward, (std::vector<int32_t>{uitest::kCloseId, kEditId, uitest::kAgreeId, uitest::kInstallId,
+                                             uitest::kCloseId}));
+    std::vector<int32_t> backward;
+    for (int i = 0; i < 4; ++i) {
+        Key(VK_TAB, true);
+        backward.push_back(FocusedId());
+    }
+    EXPECT_EQ(backward, (std::vector<int32_t>{uitest::kInstallId, uitest::kAgreeId, kEditId, uitest::kCloseId}));
+    EXPECT_TRUE(view().clickedIds.empty());
+}
+
+TEST_F(KeyboardTest, SpaceEnterAndEscapeClickLikeTheMouse) {
+    ShowAndSettle();
+    CTestView& v = view();
+    v.keyRules.mainId = uitest::kInstallId;
+    v.keyRules.escapeId = uitest::kCloseId;
+    const auto clicked = [&v](std::vector<int32_t> ids) {
+        const bool same = v.clickedIds == ids;
+        v.clickedIds.clear();
+        return same;
+    };
+
+    Key(VK_SPACE);  // nothing has the focus yet
+    EXPECT_TRUE(clicked({}));
+    Key(VK_RETURN);
+    EXPECT_TRUE(clicked({uitest::kInstallId}));
+    Key(VK_RETURN, false, true);  // a held key clicks once
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(clicked({uitest::kCloseId}));
+
+    Key(VK_TAB);  // the close button: Enter and Space press it
+    Key(VK_RETURN);
+    Key(VK_SPACE);
+    EXPECT_TRUE(clicked({uitest::kCloseId, uitest::kCloseId}));
+    Key(VK_TAB);
+    Key(VK_TAB);  // the check box: Space toggles it, Enter still installs
+    Key(VK_SPACE);
+    Key(VK_RETURN);
+    EXPECT_TRUE(clicked({uitest::kAgreeId, uitest::kInstallId}));
+
+    // A disabled main button is not pressed; without an escape widget
+    // Escape closes the window where the page allows it.
+    v.install->state = kStateDisabled;
+    v.keyRules.escapeId = ViewKeyRules::kNone;
+    v.keyRules.escapeCloses = true;
+    Key(VK_RETURN);
+    ::SendMessageW(window_->Hwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+    MSG msg;
+    EXPECT_TRUE(::PeekMessageW(&msg, window_->Hwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_TRUE(clicked({}));
+}
+
+// A dotted rectangle on the focused widget's edge, and none elsewhere.
+TEST_F(KeyboardTest, TheFocusedWidgetCarriesTheFocusMark) {
+    ShowAndSettle();
+    const IntRect r = view().install->rect;
+    const auto markDots = [&] {
+        RECT client{};
+        ::GetClientRect(window_->Hwnd(), &client);
+        CDibCanvas canvas(nullptr, client.right, client.bottom);
+        view().DrawWidgets(canvas.Dc());
+        int dots = 0;
+        for (int32_t x = r.left; x < r.right; ++x)
+            dots += canvas.Pixel(x, r.top) == 0xFF171C1B ? 1 : 0;
+        return dots;
+    };
+    EXPECT_EQ(markDots(), 0);
+    while (FocusedId() != uitest::kInstallId)
+        Key(VK_TAB);
+    const int dots = markDots();
+    EXPECT_GT(dots, r.Width() / 3);
+    EXPECT_LT(dots, r.Width());  // dotted, not a line
+}
+
 // The acceptance picture: every widget type in one window, saved as
 // <build>/artifacts/ui-test-view.png (-144dpi.png at 144 dpi) and checked at a
 // few sampled pixels.

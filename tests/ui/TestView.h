@@ -39,8 +39,9 @@ class CTestView : public IBaseView {
 public:
     CTestView(HWND window, IResourceMgr* skin, bool layered) : IBaseView(window, skin), layered_(layered) {}
 
-    // Tests build surfaces of their own too.
+    // Tests build surfaces of their own too, and choose the keys' widgets.
     using IBaseView::AddWidget;
+    using IBaseView::keyRules;
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PAINT) {
