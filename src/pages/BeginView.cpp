@@ -7,6 +7,7 @@
 #include "EndpointConfig.h"
 #include "pages/DialogWindows.h"
 #include "pages/PageEvents.h"
+#include "pages/PageKit.h"
 #include "pages/PageStyles.h"
 #include "pages/WebAddress.h"
 #include "report/EventCatalogue.h"
@@ -75,12 +76,7 @@ void CBeginView::Build() {
     auto* topBar = layout(2);
     root->AddChild(topBar, 4);
     topBar->AddChild(spacer(), 27);
-    const WidgetStyleSet closeStyle = CloseButtonStyles();
-    close_ = AddWidget(std::make_unique<CButtonResource>(kCloseId, L"", &closeStyle));
-    close_->aspectRatio = 1.0;
-    close_->SetStateImage(kStateNormal, picture(L"global_btn_close_normal.png"));
-    close_->SetStateImage(kStateHover, picture(L"global_btn_close_hover.png"));
-    close_->SetStateImage(kStatePressed, picture(L"global_btn_close_hover.png"));
+    close_ = AddWidget(MakeCloseButton(kCloseId, ResourceMgr()));
     topBar->AddChild(close_, 1);
     root->AddChild(spacer(), 3);
 

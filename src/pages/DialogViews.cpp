@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "pages/PageEvents.h"
+#include "pages/PageKit.h"
 #include "pages/WebAddress.h"
 #include "report/EventCatalogue.h"
 #include "sys/FileUtil.h"
@@ -134,17 +135,7 @@ void CDialogView::Build(DialogKind kind) {
     }();
     titleBar->AddChild(AddWidget(std::make_unique<CTextResource>(4, &titleStyle, L"Tarvel")), 27);
     if (content.closeButton) {
-        WidgetStyleSet closeStyle;
-        for (int32_t i = 0; i < 3; ++i) {
-            closeStyle[i].fillColor = 0x00FFFFFF;
-            closeStyle[i].borderColor = 0x00FFFFFF;
-        }
-        auto* close = AddWidget(std::make_unique<CButtonResource>(kCloseButtonId, L"", &closeStyle));
-        close->aspectRatio = 1.0;
-        close->SetStateImage(kStateNormal, picture(L"global_btn_close_normal.png"));
-        close->SetStateImage(kStateHover, picture(L"global_btn_close_hover.png"));
-        close->SetStateImage(kStatePressed, picture(L"global_btn_close_hover.png"));
-        titleBar->AddChild(close, 1);
+        titleBar->AddChild(AddWidget(MakeCloseButton(kCloseButtonId, ResourceMgr())), 1);
     }
     root->AddChild(titleBar, 3);
 

@@ -2,11 +2,10 @@
 
 #include <shellapi.h>
 
+#include "pages/PageStyles.h"
 #include "ui/ResourceManager.h"
 
 namespace {
-
-constexpr uint32_t kTransparent = 0x00FFFFFF;
 
 CSkinImage* Picture(IResourceMgr* skin, const wchar_t* name) {
     return skin != nullptr ? skin->GetImage(name) : nullptr;
@@ -25,11 +24,7 @@ std::unique_ptr<CLayoutResource> MakeLayout(int32_t orientation, int32_t id, uin
 }
 
 std::unique_ptr<CButtonResource> MakeCloseButton(int32_t id, IResourceMgr* skin) {
-    WidgetStyleSet styles;
-    for (int32_t state : {kStateNormal, kStateHover, kStatePressed}) {
-        styles[state].fillColor = kTransparent;
-        styles[state].borderColor = kTransparent;
-    }
+    const WidgetStyleSet styles = CloseButtonStyles();
     auto close = std::make_unique<CButtonResource>(id, L"", &styles);
     close->aspectRatio = 1.0;
     CSkinImage* hover = Picture(skin, L"global_btn_close_hover.png");

@@ -122,6 +122,9 @@ protected:
         return MAKELPARAM((widget.rect.left + widget.rect.right) / 2, (widget.rect.top + widget.rect.bottom) / 2);
     }
     void ShowAndPaint() {
+        // The display's pointer stays where an earlier test left it; over a
+        // button it would draw that button hovered.
+        ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
         ::ShowWindow(Window(), SW_SHOWNORMAL);
         ::RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         Pump();
