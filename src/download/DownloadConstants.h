@@ -19,6 +19,9 @@ inline constexpr size_t kWorkerBufferBytes = 1048576;
 // Every recv costs a round trip to wineserver; pieces of 1 KiB would cap a
 // download far below what loopback and disk allow.
 inline constexpr size_t kWorkerRecvBytes = 65536;
+// Bytes already on disk join the digest in pieces of this size: each piece is
+// claimed and committed under the downloader's lock, read and hashed outside.
+inline constexpr int64_t kDigestReadBytes = 1048576;
 inline constexpr size_t kRequestPieceBytes = 1024;
 
 inline constexpr int32_t kHeadTimeoutMs = 3000;
