@@ -10,9 +10,9 @@ void DigestFrontier::StartOver() {
     if (!claimed_) context_ = CMd5Context();
 }
 
-DigestFrontier::Claim DigestFrontier::OnWrite(int64_t offset, int64_t count) {
+DigestFrontier::Claim DigestFrontier::OnWrite(int64_t offset, int64_t count, bool wantClaim) {
     if (offset < hashed_ || (claimed_ && offset < claimEnd_)) StartOver();
-    if (claimed_ || offset != hashed_ || count <= 0 || !finished_.empty()) return {};
+    if (!wantClaim || claimed_ || offset != hashed_ || count <= 0 || !finished_.empty()) return {};
     claimed_ = true;
     claimEnd_ = offset + count;
     return {offset, claimEnd_, epoch_};

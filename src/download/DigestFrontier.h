@@ -38,8 +38,9 @@ public:
     // Everything hashed so far is void: the file was created anew.
     void StartOver();
     // Count bytes are about to be written at offset. A claim on exactly those
-    // bytes when they extend the frontier and no other claim is out.
-    Claim OnWrite(int64_t offset, int64_t count);
+    // bytes when the writer wants one, they extend the frontier and no other
+    // claim is out.
+    Claim OnWrite(int64_t offset, int64_t count, bool wantClaim);
     // The written bytes next at the frontier, at most maxBytes of them; none
     // while another claim is out.
     Claim ClaimWritten(const std::vector<WrittenRun>& written, int64_t maxBytes);

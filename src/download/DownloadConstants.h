@@ -23,6 +23,9 @@ inline constexpr size_t kWorkerRecvBytes = kWorkerBufferBytes;
 // Bytes already on disk join the digest in pieces of this size: each piece is
 // claimed and committed under the downloader's lock, read and hashed outside.
 inline constexpr int64_t kDigestReadBytes = 1048576;
+// A worker whose segment is complete looks this often for bytes to hash
+// while the other still downloads.
+inline constexpr uint32_t kDigestIdlePauseMs = 1;
 inline constexpr size_t kRequestPieceBytes = 1024;
 
 inline constexpr int32_t kHeadTimeoutMs = 3000;

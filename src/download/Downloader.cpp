@@ -186,16 +186,19 @@ void CDownloader::StopAllWorkers() {
 
 bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t index, int64_t offset) {
     DigestFrontier::Claim claim;
+    bool segmentComplete = false;
     {
         CXMutexLock hold(lock_);
         if (!file_ || index < 0 || static_cast<size_t>(index) >= segments_.size()) return false;
-        claim = digest_.OnWrite(offset, count);
+        claim = digest_.OnWrite(offset, count, idleHashers_ == 0);
         if (file_->Seek(offset, 0) < 0 || file_->Write(bytes, count) < 1) {
             if (claim) digest_.Abandon(claim);
             return false;
         }
         downloaded_ += count;
-        segments_[static_cast<size_t>(index)].next += count;
+        Segment& segment = segments_[static_cast<size_t>(index)];
+        segment.next += count;
+        segmentComplete = segment.next > segment.last;
     }
     // The worker's buffer stays as it is until this call returns: bytes that
     // extend the frontier are hashed from it, without a copy or the lock.
@@ -204,7 +207,29 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         CXMutexLock hold(lock_);
         digest_.Commit(claim);
     }
+    if (segmentComplete)
+        HashWhileOthersDownload();
+    else
+        HashWrittenBytes(true);
+    return true;
+}
+
+// The worker is done with the network: hashing the others' bytes from the
+// disk lets them write without hashing, on the other core.
+void CDownloader::HashWhileOthersDownload() {
+    ++idleHashers_;
+    while (!catchUpStopped_ && !AllSegmentsComplete()) {
+        HashWrittenBytes(true);
+        ::Sleep(dl::kDigestIdlePauseMs);
+    }
+    --idleHashers_;
     HashWrittenBytes(true);
+}
+
+bool CDownloader::AllSegmentsComplete() {
+    CXMutexLock hold(lock_);
+    for (const Segment& segment : segments_)
+        if (segment.next <= segment.last) return false;
     return true;
 }
 

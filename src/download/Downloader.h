@@ -16,7 +16,9 @@
 // itself be waiting for the lock. The 64-bit counters are read whole under
 // that lock or as atomics. The lock also guards the digest's frontier; a
 // worker hashes its own buffer, or bytes it reads back through a handle of
-// its own, outside the lock while it holds the digest's claim. Stopping the
+// its own, outside the lock while it holds the digest's claim; a worker
+// whose segment is complete goes on hashing what the others write, and
+// while it does they leave their buffers to it. Stopping the
 // workers first sets catchUpStopped_, which ends a read-back within one
 // piece; the digest is finished on the driver's thread once they are gone.
 #pragma once
@@ -93,6 +95,8 @@ private:
     bool VerifyMd5();
     std::string PackageDigest();
     void HashWrittenBytes(bool stoppable);
+    void HashWhileOthersDownload();
+    bool AllSegmentsComplete();
     bool HashFromDisk(const DigestFrontier::Claim& claim, std::unique_ptr<CFileStream>& reader,
                       std::unique_ptr<char[]>& buffer);
     std::vector<WrittenRun> WrittenRuns() const;
@@ -121,5 +125,6 @@ private:
     std::vector<Segment> segments_;
     DigestFrontier digest_;
     std::atomic<bool> catchUpStopped_{true};
+    std::atomic<int32_t> idleHashers_{0};
     bool winsockStarted_ = false;
 };

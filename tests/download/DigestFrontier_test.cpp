@@ -72,9 +72,9 @@ public:
     }
     void NewVersion() { ++version_; }
 
-    Claim Land(size_t segment, int64_t offset, int64_t count) {
+    Claim Land(size_t segment, int64_t offset, int64_t count, bool wantClaim = true) {
         const std::string bytes = Bytes(offset, count);
-        const Claim claim = digest_.OnWrite(offset, count);
+        const Claim claim = digest_.OnWrite(offset, count, wantClaim);
         file_.replace(static_cast<size_t>(offset), bytes.size(), bytes);
         runs_[segment].next = std::max(runs_[segment].next, offset + count);
         return claim;
@@ -235,7 +235,9 @@ TEST(DigestFrontier, RandomInterleavingsOfTwoWorkersGiveTheFilesDigest) {
                 w.read = true;
             } else if (run.next <= lasts[i]) {
                 const int64_t count = 1 + random() % (lasts[i] + 1 - run.next);
-                w.claim = package.Land(i, run.next, count);
+                // A writer leaves its bytes to the others while one of them
+                // hashes for it.
+                w.claim = package.Land(i, run.next, count, random() % 2 == 0);
                 w.bytes = package.Read(w.claim);  // the writer's own buffer
                 w.read = true;
             }
