@@ -18,9 +18,9 @@
 // worker hashes its own buffer, or bytes it reads back through a handle of
 // its own, outside the lock while it holds the digest's claim; a worker
 // whose segment is complete goes on hashing what the others write, and
-// while it does they leave their buffers to it. Stopping the
-// workers first sets catchUpStopped_, which ends a read-back within one
-// piece; the digest is finished on the driver's thread once they are gone.
+// while it does they leave their buffers to it. Stopping the workers first
+// sets catchUpStopped_, which ends any hashing within one piece; the digest
+// is finished on the driver's thread once they are gone.
 #pragma once
 
 #include <atomic>

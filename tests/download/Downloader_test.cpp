@@ -367,6 +367,7 @@ TEST_F(DownloaderTest, AWorkerThatCannotBeBuiltFailsTheStartAndALaterStartResume
 }
 
 TEST_F(DownloaderTest, ReleasingEndsEveryThreadWithinASecond) {
+    IDownloader* running = nullptr;
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -390,6 +391,9 @@ TEST_F(DownloaderTest, ReleasingEndsEveryThreadWithinASecond) {
          [] { return !cloud::Requests("gateway_name", "HEAD").empty(); }},
         {"a CDN that stalls in both segments", [&] { cloud::Set("stall_after=100000&stall_seconds=30&stall_count=2"); },
          [] { return cloud::Requests("cdn", "GET").size() == 2; }},
+        {"one segment stalls while the other's worker, done, hashes",
+         [&] { cloud::Set("stall_after=100000&stall_seconds=30&stall_count=1"); },
+         [&] { return running->GetProgress() >= 50; }},
     };
     for (const Case& c : cases) {
         cloud::Control("reset");
@@ -397,6 +401,7 @@ TEST_F(DownloaderTest, ReleasingEndsEveryThreadWithinASecond) {
         pkg_.urls = {kPackageUrl};
         c.arrange();
         auto downloader = Make();
+        running = downloader.get();
         ASSERT_TRUE(downloader->Start()) << c.what;
         ASSERT_TRUE(WaitUntil(c.busy, 20000)) << c.what;
         EXPECT_LT(ReleaseTimed(downloader), 1000) << c.what;
