@@ -22,6 +22,7 @@
 #include "tests/pages/ModalDriver.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ViewHostWindow.h"
 #include "ui/BaseView.h"
 #include "ui/BaseWindow.h"
 #include "ui/LayoutMath.h"
@@ -45,19 +46,9 @@ struct ViewDesign {
     std::vector<RectRow> rows;
 };
 
-class CHostWindow : public IBaseWindow {
+class CHostWindow : public CViewHostWindow<> {
 public:
-    CHostWindow(uint32_t width, uint32_t height) : IBaseWindow(L"TarvelPageRectsHost", width, height, nullptr) {}
-    ~CHostWindow() override {
-        view.reset();
-        ::DestroyWindow(Hwnd());
-    }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_ERASEBKGND) return 1;
-        if (view) return view->HandleMessage(message, wParam, lParam);
-        return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
-    }
-    std::unique_ptr<IBaseView> view;
+    CHostWindow(uint32_t width, uint32_t height) : CViewHostWindow(L"TarvelPageRectsHost", width, height) {}
 };
 
 // The rows every dialog without a close button shares: its title spans the

@@ -16,6 +16,7 @@
 #include "sys/Win32Handle.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ViewHostWindow.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/BaseView.h"
 #include "ui/BaseWindow.h"
@@ -36,19 +37,9 @@ protected:
     void StartWindowMove() override { ++moves; }
 };
 
-class CPageHost : public IBaseWindow {
+class CPageHost : public CViewHostWindow<> {
 public:
-    CPageHost(uint32_t width, uint32_t height) : IBaseWindow(L"TarvelPageTestHost", width, height, nullptr) {}
-    ~CPageHost() override {
-        view.reset();
-        if (::IsWindow(Hwnd())) ::DestroyWindow(Hwnd());
-    }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_ERASEBKGND) return 1;
-        if (view) return view->HandleMessage(message, wParam, lParam);
-        return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
-    }
-    std::unique_ptr<IBaseView> view;
+    CPageHost(uint32_t width, uint32_t height) : CViewHostWindow(L"TarvelPageTestHost", width, height) {}
 };
 
 // What a pump of the thread's queue met besides the dispatched messages.
@@ -122,10 +113,12 @@ protected:
         return MAKELPARAM((widget.rect.left + widget.rect.right) / 2, (widget.rect.top + widget.rect.bottom) / 2);
     }
     void ShowAndPaint() {
-        // The display's pointer stays where an earlier test left it; over a
-        // button it would draw that button hovered.
-        ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
         ::ShowWindow(Window(), SW_SHOWNORMAL);
+        // The display's pointer is wherever another test left it, and over a
+        // button it draws that button hovered: the page is drawn as with the
+        // pointer on its top-left corner, where no button lies.
+        Pump();
+        ::SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
         ::RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         Pump();
     }

@@ -5,6 +5,7 @@
 
 #include "sys/CorvanError.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ViewHostWindow.h"
 #include "tests/ui/TestView.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/DibCanvas.h"
@@ -18,19 +19,9 @@ using uitest::CTestView;
 using uitest::Hex;
 using uitest::Near;
 
-class CTestWindow : public IBaseWindow {
+class CTestWindow : public CViewHostWindow<CTestView> {
 public:
-    CTestWindow(uint32_t width, uint32_t height) : IBaseWindow(L"TarvelUiTestWindow", width, height, nullptr) {}
-    ~CTestWindow() override {
-        view.reset();
-        ::DestroyWindow(Hwnd());
-    }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_ERASEBKGND) return 1;
-        if (view) return view->HandleMessage(message, wParam, lParam);
-        return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
-    }
-    std::unique_ptr<CTestView> view;
+    CTestWindow(uint32_t width, uint32_t height) : CViewHostWindow(L"TarvelUiTestWindow", width, height) {}
 };
 
 class ViewTest : public ::testing::Test {
