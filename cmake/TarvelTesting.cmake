@@ -36,8 +36,14 @@ if(TARVEL_KIND STREQUAL windows)
   set(TARVEL_TEST_FIXTURES wine)
 endif()
 
+# The display is shared by the whole run. Tests that show windows take one of
+# its two slots (tools/test/display-slots.json); a test that clicks at the
+# screen takes both, so that no other test's window can come up under its
+# pointer. Without the slots file (a plain ctest) every test runs as before.
+#
+# tarvel_tests(name [RUNS_INSTALLER] [SHOWS_WINDOWS] PORTABLE ... WINDOWS ... LIBS ...)
 function(tarvel_tests name)
-  cmake_parse_arguments(ARG "RUNS_INSTALLER" "" "PORTABLE;WINDOWS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RUNS_INSTALLER;SHOWS_WINDOWS" "" "PORTABLE;WINDOWS;LIBS" ${ARGN})
   if(TARVEL_KIND STREQUAL windows)
     set(target ${name}_tests)
     set(sources ${ARG_PORTABLE} ${ARG_WINDOWS})
@@ -64,25 +70,35 @@ function(tarvel_tests name)
     add_dependencies(${target} installer)
     set(lock installer)
   endif()
+  set(display "")
+  if(ARG_SHOWS_WINDOWS AND TARVEL_KIND STREQUAL windows)
+    set(display RESOURCE_GROUPS display:1)
+  endif()
   # Listing happens when CTest starts, inside the harness's display and
   # network namespace, so the build itself never runs Wine.
   gtest_discover_tests(${target}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${TARVEL_TEST_TIMEOUT} FIXTURES_REQUIRED "${TARVEL_TEST_FIXTURES}" RESOURCE_LOCK "${lock}")
+    PROPERTIES TIMEOUT ${TARVEL_TEST_TIMEOUT} FIXTURES_REQUIRED "${TARVEL_TEST_FIXTURES}" RESOURCE_LOCK "${lock}"
+               ${display})
 endfunction()
 
-# tarvel_script_test(name COMMAND ...): a test that is a script (shell or
-# Python) rather than a gtest executable, with the same fixtures.
+# tarvel_script_test(name [RUNS_INSTALLER] [CLICKS] [TIMEOUT s] COMMAND ...): a
+# test that is a script (shell or Python) rather than a gtest executable, with
+# the same fixtures. CLICKS: it drives windows with the display's pointer and
+# keyboard, and has the display to itself.
 function(tarvel_script_test name)
-  cmake_parse_arguments(ARG "RUNS_INSTALLER" "TIMEOUT" "COMMAND" ${ARGN})
+  cmake_parse_arguments(ARG "RUNS_INSTALLER;CLICKS" "TIMEOUT" "COMMAND" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${TARVEL_TEST_TIMEOUT})
   endif()
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   if(ARG_RUNS_INSTALLER)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK installer)
+  endif()
+  if(ARG_CLICKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS display:2)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED "${TARVEL_TEST_FIXTURES}"
     ENVIRONMENT "TARVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVEL_BINARY_DIR=${CMAKE_BINARY_DIR};TARVEL_WINE_RUN=${TARVEL_WINE_RUN}")

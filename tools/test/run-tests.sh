@@ -43,7 +43,19 @@ python3 "$here/check-layers.py" "$here/../../src" || failed=1
 export TARVEL_WINEPREFIX="$build/win/wineprefix"
 # A Wine test process that fails before its test even starts (seen once: no
 # output after 0.01 s) gets one more try; a test that fails twice fails.
+failed_before=$failed_total
+status_before=$failed
 run_ctest "Windows tests under Wine" "$here/isolate" "$here/wine-ctest" "$build/win" --repeat until-pass:2
+if [ "$failed_total" -gt "$failed_before" ]; then
+  # On a loaded machine Wine once stopped creating windows for the rest of a
+  # run after one test hung: every later window test failed at once, and all
+  # of them passed again under a fresh wineserver and display. The failed tests
+  # get that once; what fails there fails the run.
+  failed_total=$failed_before
+  failed=$status_before
+  run_ctest "the failed Windows tests again, under a fresh wineserver and display" \
+    "$here/isolate" "$here/wine-ctest" "$build/win" --rerun-failed
+fi
 
 echo "== fuzz smoke run"
 "$here/fuzz.sh" "$build/fuzz" "${FUZZ_SECONDS:-3}" || failed=1
