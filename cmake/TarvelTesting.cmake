@@ -65,14 +65,17 @@ function(tarvel_tests name)
   if(TARVEL_KIND STREQUAL windows)
     tarvel_mark_profile(${target})
   endif()
-  set(lock "")
+  # A property with an empty value would swallow the next one's name.
+  set(properties TIMEOUT ${TARVEL_TEST_TIMEOUT})
+  if(TARVEL_TEST_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED ${TARVEL_TEST_FIXTURES})
+  endif()
   if(ARG_RUNS_INSTALLER AND TARVEL_KIND STREQUAL windows)
     add_dependencies(${target} installer)
-    set(lock installer)
+    list(APPEND properties RESOURCE_LOCK installer)
   endif()
-  set(display "")
   if(ARG_SHOWS_WINDOWS AND TARVEL_KIND STREQUAL windows)
-    set(display RESOURCE_GROUPS display:1)
+    list(APPEND properties RESOURCE_GROUPS display:1)
   endif()
   # Listing happens when CTest starts, inside the harness's display and
   # network namespace, so the build itself never runs Wine.
@@ -80,8 +83,7 @@ function(tarvel_tests name)
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${TARVEL_TEST_TIMEOUT} FIXTURES_REQUIRED "${TARVEL_TEST_FIXTURES}" RESOURCE_LOCK "${lock}"
-               ${display})
+    PROPERTIES ${properties})
 endfunction()
 
 # tarvel_script_test(name [RUNS_INSTALLER] [CLICKS] [TIMEOUT s] COMMAND ...): a
