@@ -214,8 +214,11 @@ TEST_F(DownloaderTest, AWrongMd5ResetsTheSegmentsAndTheNextStartFetchesEverythin
     package_ = cloud::PackageBytes();
     pkg_.md5 = Md5OfBytes("not the package", 15);
     auto downloader = Make();
-    ASSERT_EQ(Download(*downloader), IDownloader::kFailed);
-    EXPECT_EQ(downloader->GetProgress(), 0);
+    // As often as the user retries: each attempt fetches and checks it all again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_EQ(Download(*downloader), IDownloader::kFailed) << "attempt " << attempt;
+        EXPECT_EQ(downloader->GetProgress(), 0);
+    }
 
     cloud::Control("reset");
     AnnounceServedMd5();
