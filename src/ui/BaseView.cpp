@@ -302,9 +302,9 @@ void IBaseView::MoveFocus(bool backwards) {
             break;
         }
     }
-    if (next < 0) return;
+    const IBaseResource* widget = next < 0 ? nullptr : WidgetAt(next);
+    if (widget == nullptr) return;
     focusIndex_ = next;
-    const IBaseResource* widget = WidgetAt(next);
     // Leaving an edit box makes it report its text, as a click elsewhere does.
     if (widget->type == kTypeEdit) {
         ::SetFocus(static_cast<const CEditResource*>(widget)->Control());
