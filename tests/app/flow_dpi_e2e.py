@@ -9,7 +9,6 @@ ignored the scale would leave the clicks beside its buttons.
 Screenshots of every page land in <build>/artifacts/flow-dpi<dpi>-<page>.png.
 """
 
-import math
 import os
 import subprocess
 import sys
@@ -22,22 +21,17 @@ from flow import (StandInBrowser, clean_machine, event_names, in_order, shot, st
                   installer_window, start_installer, wait_exit, wait_until)
 from collector import Collector  # noqa: E402
 from e2e import HOST, PORT, WINE_RUN, check, cloud, events, fail  # noqa: E402
-from pages import BEGIN_INSTALL, FINISHED_START, PAGE_WIDTH, scaled  # noqa: E402
-
-PAGE_HEIGHT = 400
-
-
-def on_display(length, dpi):
-    return math.floor(length * dpi / 96 + 0.5)
+from pages import BEGIN_INSTALL, FINISHED_START, PAGE_HEIGHT, PAGE_WIDTH, scaled  # noqa: E402
 
 
 def happy(dpi):
     case = "dpi%d" % dpi
     with Collector(HOST, PORT) as collector, StandInBrowser() as browser:
         process = start_installer()
-        window = installer_window(width=on_display(PAGE_WIDTH, dpi))
+        width, height = scaled((PAGE_WIDTH, PAGE_HEIGHT), dpi)
+        window = installer_window(width=width)
         size = window.geometry()[2:]
-        check(size == (on_display(PAGE_WIDTH, dpi), on_display(PAGE_HEIGHT, dpi)), "window size %r" % (size,))
+        check(size == (width, height), "window size %r" % (size,))
         time.sleep(0.5)
         shot(window, case, "1-first")
         window.click_rect(scaled(BEGIN_INSTALL, dpi))
