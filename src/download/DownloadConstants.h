@@ -16,9 +16,16 @@ inline constexpr uint32_t kWorkerStartDelayMs = 10;
 inline constexpr uint32_t kWorkerConnectRetryMs = 10;
 inline constexpr uint32_t kWorkerAttemptPauseMs = 500;
 inline constexpr size_t kWorkerBufferBytes = 1048576;
-// Every recv costs a round trip to wineserver; pieces of 1 KiB would cap a
-// download far below what loopback and disk allow.
-inline constexpr size_t kWorkerRecvBytes = 65536;
+// Every recv costs round trips to wineserver: a piece as large as the buffer
+// lets one call take whatever the socket holds. Pieces of 64 KiB spent about
+// as much of the wineserver's time on a 256 MiB package as the engine's own.
+inline constexpr size_t kWorkerRecvBytes = kWorkerBufferBytes;
+// Bytes already on disk join the digest in pieces of this size: each piece is
+// claimed and committed under the downloader's lock, read and hashed outside.
+inline constexpr int64_t kDigestReadBytes = 1048576;
+// A worker whose segment is complete looks this often for bytes to hash
+// while the other still downloads.
+inline constexpr uint32_t kDigestIdlePauseMs = 1;
 inline constexpr size_t kRequestPieceBytes = 1024;
 
 inline constexpr int32_t kHeadTimeoutMs = 3000;

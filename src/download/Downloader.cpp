@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -118,6 +119,7 @@ bool CDownloader::PrepareDownload(const UrlInfo& info) {
     for (const SegmentRange& range : SplitSegments(totalSize_, segmentCount_)) {
         Segment segment;
         segment.url = info.urls.front();
+        segment.first = range.next;
         segment.next = range.next;
         segment.last = range.last;
         segments.push_back(std::move(segment));
@@ -147,9 +149,11 @@ void CDownloader::CreatePackageFile() {
     CXMutexLock hold(lock_);
     file_ = std::move(file);
     downloaded_ = 0;
+    digest_.StartOver();
 }
 
 bool CDownloader::StartWorkers() {
+    catchUpStopped_ = false;
     for (size_t i = 0; i < segments_.size(); ++i) {
         Segment& segment = segments_[i];
         segment.worker.reset();
@@ -175,17 +179,110 @@ bool CDownloader::StartWorkers() {
 }
 
 void CDownloader::StopAllWorkers() {
+    catchUpStopped_ = true;
     for (Segment& segment : segments_)
         segment.worker.reset();
 }
 
 bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t index, int64_t offset) {
-    CXMutexLock hold(lock_);
-    if (!file_ || index < 0 || static_cast<size_t>(index) >= segments_.size()) return false;
-    if (file_->Seek(offset, 0) < 0 || file_->Write(bytes, count) < 1) return false;
-    downloaded_ += count;
-    segments_[static_cast<size_t>(index)].next += count;
+    DigestFrontier::Claim claim;
+    bool segmentComplete = false;
+    {
+        CXMutexLock hold(lock_);
+        if (!file_ || index < 0 || static_cast<size_t>(index) >= segments_.size()) return false;
+        claim = digest_.OnWrite(offset, count, idleHashers_ == 0);
+        if (file_->Seek(offset, 0) < 0 || file_->Write(bytes, count) < 1) {
+            if (claim) digest_.Abandon(claim);
+            return false;
+        }
+        downloaded_ += count;
+        Segment& segment = segments_[static_cast<size_t>(index)];
+        segment.next += count;
+        segmentComplete = segment.next > segment.last;
+    }
+    // The worker's buffer stays as it is until this call returns: bytes that
+    // extend the frontier are hashed from it, without a copy or the lock.
+    if (claim) {
+        digest_.Hash(claim, bytes);
+        CXMutexLock hold(lock_);
+        digest_.Commit(claim);
+    }
+    if (segmentComplete)
+        HashWhileOthersDownload();
+    else
+        HashWrittenBytes(true);
     return true;
+}
+
+// The worker is done with the network: hashing the others' bytes from the
+// disk lets them write without hashing, on the other core.
+void CDownloader::HashWhileOthersDownload() {
+    ++idleHashers_;
+    while (!catchUpStopped_ && !AllSegmentsComplete()) {
+        HashWrittenBytes(true);
+        ::Sleep(dl::kDigestIdlePauseMs);
+    }
+    --idleHashers_;
+    HashWrittenBytes(true);
+}
+
+bool CDownloader::AllSegmentsComplete() {
+    CXMutexLock hold(lock_);
+    for (const Segment& segment : segments_)
+        if (segment.next <= segment.last) return false;
+    return true;
+}
+
+// Bytes on disk that the frontier has reached, typically the second
+// segment's once the first is complete, are read back through a handle of
+// their own; the lock is held only to claim and to commit each piece. A
+// stoppable call ends within a piece of a stop.
+void CDownloader::HashWrittenBytes(bool stoppable) {
+    std::unique_ptr<CFileStream> reader;
+    std::unique_ptr<char[]> buffer;
+    while (!(stoppable && catchUpStopped_)) {
+        DigestFrontier::Claim claim;
+        {
+            CXMutexLock hold(lock_);
+            claim = digest_.ClaimWritten(WrittenRuns(), dl::kDigestReadBytes);
+        }
+        if (!claim) return;
+        const bool hashed = HashFromDisk(claim, reader, buffer);
+        CXMutexLock hold(lock_);
+        if (!hashed) {
+            digest_.Abandon(claim);
+            return;
+        }
+        digest_.Commit(claim);
+    }
+}
+
+bool CDownloader::HashFromDisk(const DigestFrontier::Claim& claim, std::unique_ptr<CFileStream>& reader,
+                               std::unique_ptr<char[]>& buffer) {
+    try {
+        if (!reader) reader = std::make_unique<CFileStream>(CorvanFileOpen(kOpenReadShared, filePath_));
+        if (!buffer) buffer = std::make_unique<char[]>(static_cast<size_t>(dl::kDigestReadBytes));
+    } catch (...) {
+        return false;
+    }
+    if (reader->SeekTo(claim.begin) != claim.begin) return false;
+    for (int64_t got = 0; got < claim.size();) {
+        const int32_t read = reader->Read(buffer.get() + got, static_cast<uint32_t>(claim.size() - got));
+        if (read <= 0) return false;
+        got += read;
+    }
+    digest_.Hash(claim, buffer.get());
+    return true;
+}
+
+// Under the lock. A segment's count of written bytes never reaches past its
+// last byte, whatever its worker wrote.
+std::vector<WrittenRun> CDownloader::WrittenRuns() const {
+    std::vector<WrittenRun> runs;
+    runs.reserve(segments_.size());
+    for (const Segment& segment : segments_)
+        runs.push_back({segment.first, std::min(segment.next, segment.last + 1)});
+    return runs;
 }
 
 bool CDownloader::SegmentComplete(size_t index) {
@@ -233,6 +330,9 @@ int32_t CDownloader::JudgeSegments() {
 
 void CDownloader::FinishDownload() {
     if (state_ != kRunning) return;
+    // Every segment is complete: this only ends read-backs still going, so
+    // that the digest has no other user.
+    StopAllWorkers();
     {
         CXMutexLock hold(lock_);
         file_.reset();
@@ -241,7 +341,6 @@ void CDownloader::FinishDownload() {
         ResetForRetry();
         return;
     }
-    StopAllWorkers();
     ReportDownloadResult(env_.logger, kDownloadSucceeded, DownloadSeconds());
     RecordCache();
     state_ = kReady;
@@ -252,16 +351,27 @@ bool CDownloader::VerifyMd5() {
     if (filePath_.empty()) return false;
     const char* announced = env_.pkgInfo ? env_.pkgInfo->GetMd5() : nullptr;
     if (announced == nullptr || *announced == '\0') return true;
-    fileDigest_ = Md5OfFile(filePath_);
+    fileDigest_ = PackageDigest();
     return fileDigest_ == announced;
 }
 
+// Only after the workers are stopped: the bytes the frontier has not reached
+// are all that is read here.
+std::string CDownloader::PackageDigest() {
+    HashWrittenBytes(false);
+    {
+        CXMutexLock hold(lock_);
+        if (totalSize_ > 0 && digest_.Hashed() == totalSize_) return digest_.Finish();
+    }
+    return Md5OfFile(filePath_);
+}
+
 // The cache configuration checks a package against its digest before it
-// keeps it; the digest VerifyMd5 has just computed from the closed file is
-// that check, so a large package is read once, not twice.
+// keeps it; the digest VerifyMd5 has just computed is that check, so a large
+// package is not read again.
 void CDownloader::RecordCache() {
     if (env_.cache == nullptr) return;
-    if (fileDigest_.empty()) fileDigest_ = Md5OfFile(filePath_);
+    if (fileDigest_.empty()) fileDigest_ = PackageDigest();
     env_.cache->KeepVerifiedPackage(Utf8ToWide(fileDigest_), filePath_);
 }
 

@@ -2,7 +2,9 @@
 // resolves the URL on a QueryUrlInfoThread, reuses an earlier verified
 // download when the cache names one of a sufficient version, otherwise
 // creates the file at full size and fetches its segments with one
-// CDownloadThread each, then checks the MD5 the gateway announced.
+// CDownloadThread each, then checks the MD5 the gateway announced. The MD5
+// is taken while the bytes arrive (DigestFrontier), so that after the last
+// byte only what the frontier has not reached is read back.
 //
 // Threading: Start, Poll and the accessors run on the driver's thread;
 // OnUrlInfo on the URL thread (before it sets done, which Poll waits for);
@@ -12,7 +14,13 @@
 // writes, the downloaded counter and the segments' next offsets; it is never
 // held while a worker is stopped, since stopping waits for a worker that may
 // itself be waiting for the lock. The 64-bit counters are read whole under
-// that lock or as atomics.
+// that lock or as atomics. The lock also guards the digest's frontier; a
+// worker hashes its own buffer, or bytes it reads back through a handle of
+// its own, outside the lock while it holds the digest's claim; a worker
+// whose segment is complete goes on hashing what the others write, and
+// while it does they leave their buffers to it. Stopping the workers first
+// sets catchUpStopped_, which ends any hashing within one piece; the digest
+// is finished on the driver's thread once they are gone.
 #pragma once
 
 #include <atomic>
@@ -21,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "download/DigestFrontier.h"
 #include "download/DownloadEnvironment.h"
 #include "download/DownloadThread.h"
 #include "download/QueryUrlInfoThread.h"
@@ -71,6 +80,7 @@ private:
     struct Segment {
         std::string url;
         std::unique_ptr<CDownloadThread> worker;
+        int64_t first = 0;
         int64_t next = 0;
         int64_t last = 0;
     };
@@ -83,6 +93,13 @@ private:
     int32_t JudgeSegments();
     void FinishDownload();
     bool VerifyMd5();
+    std::string PackageDigest();
+    void HashWrittenBytes(bool stoppable);
+    void HashWhileOthersDownload();
+    bool AllSegmentsComplete();
+    bool HashFromDisk(const DigestFrontier::Claim& claim, std::unique_ptr<CFileStream>& reader,
+                      std::unique_ptr<char[]>& buffer);
+    std::vector<WrittenRun> WrittenRuns() const;
     void RecordCache();
     void ResetForRetry();
     bool ReuseIfVersionMatches();
@@ -106,5 +123,8 @@ private:
     int32_t workerAttempts_;
     std::unique_ptr<QueryUrlInfoThread> urlThread_;
     std::vector<Segment> segments_;
+    DigestFrontier digest_;
+    std::atomic<bool> catchUpStopped_{true};
+    std::atomic<int32_t> idleHashers_{0};
     bool winsockStarted_ = false;
 };

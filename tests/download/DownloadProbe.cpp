@@ -9,11 +9,14 @@
 // user's proxy setting for the run.
 // Prints "ready <total ms> <fetched ms> <path>": from Start to the verified file
 // (download and MD5 check), and from Start to the last byte written; or
-// "failed <state>". Exit code 0 when the package is ready, 1 when it failed,
-// 2 on bad arguments.
+// "failed <state>". At exit "peak-working-set <bytes>" goes to stderr, for the
+// benchmark's memory figure. Exit code 0 when the package is ready, 1 when it
+// failed, 2 on bad arguments.
 #include <winsock2.h>
 
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <cstdio>
 #include <memory>
@@ -80,6 +83,13 @@ int Download(const std::wstring& folder) {
     return 0;
 }
 
+void PrintPeakWorkingSet() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return;
+    std::fprintf(stderr, "peak-working-set %llu\n", static_cast<unsigned long long>(counters.PeakWorkingSetSize));
+}
+
 // The settings are written before the first connection and removed at the end.
 int DownloadBehindProxy(const std::wstring& folder, const std::string& proxyList) {
     const auto user = UserProxySettings::ManualList(proxyList);
@@ -100,6 +110,7 @@ int wmain(int argc, wchar_t** argv) {
     if (::WSAStartup(MAKEWORD(1, 1), &data) != 0) return 1;
     const int status = argc == 3 ? DownloadBehindProxy(folder, WideToUtf8(argv[2])) : Download(folder);
     ::WSACleanup();
+    PrintPeakWorkingSet();
     std::fflush(stdout);
     return status;
 }

@@ -148,6 +148,36 @@ TEST_F(DownloaderTest, DownloadsBothHalvesVerifiesAndCachesThePackage) {
     EXPECT_EQ(reread.CachedPath(), downloader->GetFilePath());
 }
 
+// The digest grows while the bytes arrive; what it hands to the cache (the
+// file's own digest when the gateway announced none) must be the file's
+// whatever order and repetition the bytes came in.
+TEST_F(DownloaderTest, TheDigestTakenWhileDownloadingIsTheFiles) {
+    const struct {
+        const char* what;
+        const char* settings;
+        bool announce;
+    } cases[] = {
+        {"both halves", "", false},
+        {"a server that ignores ranges", "no_ranges=1", false},
+        {"cuts in both segments", "cut_after=300000&cut_count=2", false},
+        {"ignored ranges and cuts, the md5 announced", "no_ranges=1&cut_after=1500000&cut_count=2", true},
+    };
+    for (const auto& c : cases) {
+        cloud::Control("reset");
+        if (*c.settings != '\0') cloud::Set(c.settings);
+        package_ = cloud::PackageBytes();
+        pkg_.md5.clear();
+        if (c.announce) AnnounceServedMd5();
+        auto downloader = Make();
+        ASSERT_EQ(Download(*downloader), IDownloader::kReady) << c.what;
+        EXPECT_TRUE(ReadWholeFile(downloader->GetFilePath()) == package_) << c.what;
+        const CCacheConfig reread(scratch_.Path(L"config.ini"));
+        EXPECT_EQ(WideToUtf8(reread.CachedMd5()),
+                  Md5OfBytes(package_.data(), static_cast<std::ptrdiff_t>(package_.size())))
+            << c.what;
+    }
+}
+
 TEST_F(DownloaderTest, TheNextRunReusesTheCachedPackageWithoutAskingTheCdn) {
     cloud::Set("package_file=" TARVEL_BINARY_DIR "/tests/core/version_3_6_13_246.exe");
     package_ = cloud::PackageBytes();
@@ -340,6 +370,7 @@ TEST_F(DownloaderTest, AWorkerThatCannotBeBuiltFailsTheStartAndALaterStartResume
 }
 
 TEST_F(DownloaderTest, ReleasingEndsEveryThreadWithinASecond) {
+    IDownloader* running = nullptr;
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -363,6 +394,9 @@ TEST_F(DownloaderTest, ReleasingEndsEveryThreadWithinASecond) {
          [] { return !cloud::Requests("gateway_name", "HEAD").empty(); }},
         {"a CDN that stalls in both segments", [&] { cloud::Set("stall_after=100000&stall_seconds=30&stall_count=2"); },
          [] { return cloud::Requests("cdn", "GET").size() == 2; }},
+        {"one segment stalls while the other's worker, done, hashes",
+         [&] { cloud::Set("stall_after=100000&stall_seconds=30&stall_count=1"); },
+         [&] { return running->GetProgress() >= 50; }},
     };
     for (const Case& c : cases) {
         cloud::Control("reset");
@@ -370,6 +404,7 @@ TEST_F(DownloaderTest, ReleasingEndsEveryThreadWithinASecond) {
         pkg_.urls = {kPackageUrl};
         c.arrange();
         auto downloader = Make();
+        running = downloader.get();
         ASSERT_TRUE(downloader->Start()) << c.what;
         ASSERT_TRUE(WaitUntil(c.busy, 20000)) << c.what;
         EXPECT_LT(ReleaseTimed(downloader), 1000) << c.what;

@@ -11,6 +11,11 @@ Contestants (each the median of --runs runs):
   engine (Wine)        download_probe.exe: gateway query first (untimed), then
                        Start to the verified file: HEAD, two ranged workers, MD5
 
+Yardsticks in the same run: curl alone and md5sum alone (the engine's
+download and verification together against the longer of the two), and
+window_peak.exe, one painted window under the same Wine (the engine's peak
+working set against it).
+
 Wall is the whole command; "in-process" is what the Windows programs time
 themselves (download and MD5, without Wine's start-up). CPU is user + system
 of the command and its children, plus the wineserver's share for the Wine
@@ -21,6 +26,7 @@ contestants. Runs inside a loopback-only network namespace. Not part of
 import argparse
 import hashlib
 import os
+import re
 import resource
 import shutil
 import statistics
@@ -89,6 +95,8 @@ class Bench:
         self.clean_env = {k: v for k, v in os.environ.items() if not k.lower().endswith("_proxy")}
         self.results = {}
         self.fetched = []  # the engine's seconds to its last byte, before the MD5 check
+        self.peaks = {}  # program -> peak working sets in bytes, as Windows counts them
+        self.stderr = ""
 
     def prepare_package(self):
         os.makedirs(self.work, exist_ok=True)
@@ -139,6 +147,7 @@ class Bench:
                 raise SystemExit("download_bench: %s failed (%d): %s" % (
                     " ".join(command), done.returncode, (done.stdout + done.stderr).decode(errors="replace")[-500:]))
             output = done.stdout
+            self.stderr = done.stderr.decode(errors="replace")
         wall = time.monotonic() - start
         cpu = children_cpu() - cpu_before
         server = (process_cpu(self.server_pid) - server_before) if self.server_pid else 0.0
@@ -162,6 +171,27 @@ class Bench:
                                                      ["md5sum", out]])
         self.expect(text.split()[0], "curl")
         self.record("curl + md5sum (native)", wall, cpu, server, cloud)
+
+    def run_curl_alone(self):
+        out = self.native_out("curl.bin")
+        wall, cpu, server, cloud, _ = self.timed([["curl", "-sS", "--noproxy", "*", "-o", out, self.url]])
+        self.record("curl alone (native)", wall, cpu, server, cloud)
+
+    def run_md5sum_alone(self):
+        wall, cpu, server, cloud, text = self.timed([["md5sum", self.package]])
+        self.expect(text.split()[0], "md5sum")
+        self.record("md5sum alone (native)", wall, cpu, server, cloud)
+
+    def record_peak(self, who, text):
+        match = re.search(r"peak-working-set (\d+)", text)
+        if match is None:
+            raise SystemExit("download_bench: %s printed no peak working set" % who)
+        self.peaks.setdefault(who, []).append(int(match.group(1)))
+
+    def run_window(self):
+        program = os.path.join(self.win, "tests", "download", "window_peak.exe")
+        wall, cpu, server, cloud, text = self.timed([[self.wine_run, program]])
+        self.record_peak("window", text)
 
     def run_aria2c(self):
         out = self.native_out("aria2c.bin")
@@ -191,6 +221,7 @@ class Bench:
             raise SystemExit("download_bench: download_probe: " + text)
         ms, fetched_ms, path = rest.split(" ", 2)
         self.fetched.append(int(fetched_ms) / 1000)
+        self.record_peak("engine", self.stderr)
         with open(os.path.join(self.wine_out_unix(), path.rsplit("\\", 1)[1]), "rb") as f:
             self.expect(hashlib.file_digest(f, "md5").hexdigest(), "the engine")
         self.record("engine, 2 connections (Wine)", wall, cpu, server, cloud, int(ms) / 1000)
@@ -206,9 +237,12 @@ class Bench:
             for _ in range(self.runs):
                 # Interleaved, so that a change in the machine's load hits every contestant alike.
                 self.run_curl()
+                self.run_curl_alone()
+                self.run_md5sum_alone()
                 self.run_aria2c()
                 self.run_winhttp()
                 self.run_engine()
+                self.run_window()
         finally:
             self.stop_servers()
             shutil.rmtree(self.wine_out_unix(), ignore_errors=True)
@@ -243,6 +277,27 @@ class Bench:
             peer_wall = self.median(name, 0)
             goal = "  target >= %.1f" % target if target else ""
             print("  %-30s %6.2f  (%.2f)%s" % (name, peer / engine, peer_wall / engine_wall, goal))
+        self.report_figures(engine, engine_wall)
+
+    def report_figures(self, engine, engine_wall):
+        curl = self.median("curl alone (native)", 0)
+        md5sum = self.median("md5sum alone (native)", 0)
+        longer = max(curl, md5sum)
+        both = self.median("curl + md5sum (native)", 0)
+        engine_name = "engine, 2 connections (Wine)"
+        engine_cpu = self.median(engine_name, 1) + self.median(engine_name, 2)
+        peers_cpu = self.median("curl + md5sum (native)", 1)
+        engine_peak = statistics.median(self.peaks["engine"])
+        window_peak = statistics.median(self.peaks["window"])
+        print("figures (engine in-process, whole command in brackets):")
+        print("  download and verification together / longer of curl alone (%.2f s) and md5sum alone (%.2f s):"
+              " %.2f (%.2f)  target <= 1.2" % (curl, md5sum, engine / longer, engine_wall / longer))
+        print("  curl followed by md5sum (%.2f s) / engine: %.2f (%.2f)  must rise above 0.76" % (
+            both, both / engine, both / engine_wall))
+        print("  peak working set, engine (%.1f MiB) / one painted window (%.1f MiB) under the same Wine:"
+              " %.2f  target <= 1.5" % (engine_peak / (1 << 20), window_peak / (1 << 20), engine_peak / window_peak))
+        print("  CPU, engine and its wineserver share (%.2f s) / curl followed by md5sum (%.2f s): %.2f"
+              "  target <= 1.5" % (engine_cpu, peers_cpu, engine_cpu / peers_cpu))
 
 
 def main():
