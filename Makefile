@@ -51,6 +51,7 @@ fuzz: fuzz-build
 bench: win
 	tools/bench/md5_bench.sh $(ROOT)
 	python3 tools/bench/download_bench.py $(ROOT)
+	python3 tools/bench/first_paint_bench.py $(ROOT)
 
 clean:
 	rm -rf $(ROOT)/win $(ROOT)/native $(ROOT)/fuzz $(ROOT)/release

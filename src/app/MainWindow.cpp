@@ -147,8 +147,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    if (currentPage_ != nullptr) return currentPage_->HandleMessage(message, wParam, lParam);
-    return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
+    if (currentPage_ == nullptr) return ::DefWindowProcW(Hwnd(), message, wParam, lParam);
+    const LRESULT result = currentPage_->HandleMessage(message, wParam, lParam);
+    if (message == WM_PAINT) firstPaint_.Mark();
+    return result;
 }
 
 bool MainWindow::ShowPage(int32_t page) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/FinishStep.h"
+#include "sys/FirstPaintMark.h"
 #include "ui/BaseView.h"
 #include "ui/BaseWindow.h"
 #include "ui/TaskbarProgress.h"
@@ -75,4 +76,5 @@ private:
     IResourceMgr* resources_ = nullptr;
     std::unique_ptr<CFinishStep> finish_;
     CTaskbarButton taskbar_{Hwnd()};
+    CFirstPaintMark firstPaint_;
 };

@@ -1,6 +1,8 @@
 // The download benchmark's yardstick for memory: the least a GUI program
 // under the same Wine costs. Opens one window, paints it once, prints
 // "peak-working-set <bytes>" (the process's peak working set) and exits.
+// The start-up benchmark's yardstick too: its first paint is marked the way
+// the installer marks its own.
 #include <winsock2.h>
 
 #include <windows.h>
@@ -8,6 +10,8 @@
 #include <psapi.h>
 
 #include <cstdio>
+
+#include "sys/FirstPaintMark.h"
 
 namespace {
 
@@ -20,6 +24,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     ::FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     ::TextOutW(dc, 8, 8, L"bench", 5);
     ::EndPaint(window, &paint);
+    static CFirstPaintMark firstPaint;
+    firstPaint.Mark();
     return 0;
 }
 
