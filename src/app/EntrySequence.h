@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sys/FileStream.h"
+#include "ui/PaintWarmup.h"
 
 class CEntrySequence {
 public:
@@ -23,6 +24,7 @@ public:
 
 private:
     void RunNormalPhase();
+    void StartPaintWarmup();
     void EnableDpiAwareness();
     void ReadInstallationState();
     void DerivePackageAndChannel();
@@ -41,4 +43,5 @@ private:
     std::string parentName_;    // UTF-8
     int32_t downloadTime_ = 0;  // seconds
     std::unique_ptr<CFileStream> ownFile_;
+    std::unique_ptr<CPaintWarmupThread> paintWarmup_;
 };

@@ -1,9 +1,10 @@
 // The skin: the installer's pictures by file name. The manager makes sure the
 // pictures exist as files in the temporary cache folder's "images\" (from an
 // earlier manager of this run, a "Resource.zip" left there, or resource 103
-// written out and extracted), indexes them sorted by name, and decodes each
-// on its first request. It keeps GDI+ running for its whole life, so every
-// picture and every widget drawing must end before it is released.
+// written out and extracted), indexes them sorted by name, and makes each
+// picture on its first request (decoded when first drawn or measured). It
+// keeps GDI+ running for its whole life, so every picture and every widget
+// drawing must end before it is released.
 //
 // Threads: created and used on the user-interface thread only; no lock.
 #pragma once

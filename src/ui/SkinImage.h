@@ -1,6 +1,9 @@
-// A decoded skin picture: a GDI+ image and the status of its last GDI+ call.
-// Owned by the resource manager's index; widgets only point at it. A picture
-// whose file failed to decode keeps its failure status and draws nothing.
+// A skin picture: a GDI+ image and the status of its last GDI+ call.
+// Owned by the resource manager's index; widgets only point at it. The file
+// is decoded when the picture is first asked for its image or its size, so a
+// page's hover and pressed pictures cost nothing before its first paint. A
+// picture whose file failed to decode keeps its failure status and draws
+// nothing.
 #pragma once
 
 #include <windows.h>
@@ -20,15 +23,19 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* block) noexcept;
 
-    Gdiplus::GpImage* Native() const { return image_.Get(); }
-    Gdiplus::GpStatus LastStatus() const { return status_; }
+    Gdiplus::GpImage* Native() const { return Decoded().image_.Get(); }
+    Gdiplus::GpStatus LastStatus() const { return Decoded().status_; }
     // Pixel size; 0 x 0 when nothing was decoded.
-    uint32_t Width() const { return width_; }
-    uint32_t Height() const { return height_; }
+    uint32_t Width() const { return Decoded().width_; }
+    uint32_t Height() const { return Decoded().height_; }
 
 private:
-    GdipImage image_;
-    Gdiplus::GpStatus status_ = Gdiplus::GenericError;
-    uint32_t width_ = 0;
-    uint32_t height_ = 0;
+    // Read on the user-interface thread only: the one-time decode needs no lock.
+    const CSkinImage& Decoded() const;
+
+    mutable std::wstring path_;  // empty once decoded
+    mutable GdipImage image_;
+    mutable Gdiplus::GpStatus status_ = Gdiplus::GenericError;
+    mutable uint32_t width_ = 0;
+    mutable uint32_t height_ = 0;
 };
