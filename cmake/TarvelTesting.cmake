@@ -36,6 +36,22 @@ if(TARVEL_KIND STREQUAL windows)
   set(TARVEL_TEST_FIXTURES wine)
 endif()
 
+# Parsing gtest's headers took most of each test file's compile time: they are
+# compiled once, for every test executable, with the same flags.
+if(TARVEL_KIND STREQUAL windows)
+  # Through the precompiled header mingw's GCC 12 no longer takes its wchar.h
+  # for a system header, and warns about every short wide string it copies
+  # (bounds it cannot see), in every test file.
+  set(TARVEL_TEST_WARNINGS -Wno-array-bounds -Wno-stringop-overread)
+endif()
+add_library(tarvel_test_header OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestHeader.cpp)
+target_link_libraries(tarvel_test_header PRIVATE GTest::gtest)
+target_precompile_headers(tarvel_test_header PRIVATE <gtest/gtest.h>)
+target_compile_definitions(tarvel_test_header PRIVATE
+  TARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+tarvel_target_warnings(tarvel_test_header)
+target_compile_options(tarvel_test_header PRIVATE ${TARVEL_TEST_WARNINGS})
+
 # The display is shared by the whole run. Tests that show windows take one of
 # its two slots (tools/test/display-slots.json); a test that clicks at the
 # screen takes both, so that no other test's window can come up under its
@@ -59,9 +75,11 @@ function(tarvel_tests name)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${libs} ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_precompile_headers(${target} REUSE_FROM tarvel_test_header)
   target_compile_definitions(${target} PRIVATE
     TARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   tarvel_target_warnings(${target})
+  target_compile_options(${target} PRIVATE ${TARVEL_TEST_WARNINGS})
   if(TARVEL_KIND STREQUAL windows)
     tarvel_mark_profile(${target})
   endif()

@@ -1,0 +1,1 @@
+// The unit the test executables share their precompiled gtest header from.
