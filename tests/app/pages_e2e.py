@@ -355,7 +355,7 @@ def tray():
         time.sleep(0.3)
         shot(tray, "tray", "2-icon")
         left, top, _, _ = tray.geometry()
-        desktop.xdotool("mousemove", "--sync", str(left + TRAY_ICON[0] - 2), str(top + TRAY_ICON[1] - 2))
+        desktop.move_pointer(left + TRAY_ICON[0] - 2, top + TRAY_ICON[1] - 2)
         time.sleep(0.5)
         check(not window.visible(), "moving over the icon showed the window")
         tray.click_at(*TRAY_ICON)

@@ -34,7 +34,7 @@ class Window:
     def click_at(self, x, y, button=1):
         """A click at (x, y) of the window's client area."""
         left, top, _, _ = self.geometry()
-        xdotool("mousemove", "--sync", str(left + x), str(top + y))
+        move_pointer(left + x, top + y)
         time.sleep(0.05)
         xdotool("click", str(button))
 
@@ -49,6 +49,24 @@ class Window:
         subprocess.run(["import", "-silent", "-window", "root", "-crop",
                         "%dx%d+%d+%d" % (width, height, left, top), "+repage", path],
                        check=True, stdin=subprocess.DEVNULL, timeout=30)
+
+
+def pointer():
+    """The pointer's (x, y) on the screen."""
+    values = dict(line.split("=", 1) for line in xdotool("getmouselocation", "--shell").splitlines() if "=" in line)
+    return int(values["X"]), int(values["Y"])
+
+
+def move_pointer(x, y, timeout=5):
+    """Moves the pointer to (x, y) on the screen and waits until it is there.
+    Not `mousemove --sync`: sent to where the pointer already is, that waited
+    15 s for a movement that never came."""
+    xdotool("mousemove", str(x), str(y))
+    deadline = time.monotonic() + timeout
+    while pointer() != (x, y):
+        if time.monotonic() > deadline:
+            raise RuntimeError("the pointer did not reach (%d, %d)" % (x, y))
+        time.sleep(0.01)
 
 
 def xdotool(*args, check=True, timeout=30):
