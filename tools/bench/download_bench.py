@@ -37,6 +37,7 @@ import time
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(REPO, "tools", "cloud"))
 
+from isolation import reenter_isolated  # noqa: E402
 from loopback import cloud_control, read_env  # noqa: E402
 
 PACKAGE_NAME = "tarvel_setup.exe"
@@ -306,11 +307,7 @@ def main():
     parser.add_argument("--size-mib", type=int, default=256)
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
-    if not os.environ.get("TARVEL_BENCH_INSIDE"):
-        os.environ["TARVEL_BENCH_INSIDE"] = "1"
-        os.environ["TARVEL_WINEPREFIX"] = os.path.join(os.path.abspath(args.build), "win", "wineprefix")
-        isolate = os.path.join(REPO, "tools", "test", "isolate")
-        os.execv(isolate, [isolate, sys.executable, os.path.abspath(__file__), *sys.argv[1:]])
+    reenter_isolated(args.build)
     for tool in ("curl", "aria2c", "md5sum"):
         if shutil.which(tool) is None:
             raise SystemExit("download_bench: %s is missing (tools/setup/setup.sh installs it)" % tool)

@@ -35,6 +35,7 @@ sys.path.insert(0, os.path.join(REPO, "tools", "cloud"))
 sys.path.insert(0, os.path.join(REPO, "tools", "product"))
 
 import installed  # noqa: E402
+from isolation import reenter_isolated  # noqa: E402
 from loopback import read_env  # noqa: E402
 
 TARGET = 1.5
@@ -193,11 +194,7 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(REPO, "build"))
     parser.add_argument("--runs", type=int, default=11)
     args = parser.parse_args()
-    if not os.environ.get("TARVEL_BENCH_INSIDE"):
-        os.environ["TARVEL_BENCH_INSIDE"] = "1"
-        os.environ["TARVEL_WINEPREFIX"] = os.path.join(os.path.abspath(args.build), "win", "wineprefix")
-        isolate = os.path.join(REPO, "tools", "test", "isolate")
-        os.execv(isolate, [isolate, sys.executable, os.path.abspath(__file__), *sys.argv[1:]])
+    reenter_isolated(args.build)
     Bench(os.path.abspath(args.build), args.runs).run()
 
 
