@@ -306,7 +306,9 @@ void CProgressView::HideToTray() {
 // how far the installation is: the page's status line follows the tip.
 void CProgressView::UpdateTrayTip() {
     if (!inTray_) return;
-    const std::wstring tip = std::wstring(kTrayTip) + L"\n" + status_->text;
+    const std::wstring tip = (std::wstring(kTrayTip) + L"\n" + status_->text).substr(0, std::size(trayIcon_.szTip) - 1);
+    // Every tick shows the percentage; the shell hears only of a new one.
+    if (tip == trayIcon_.szTip) return;
     ::lstrcpynW(trayIcon_.szTip, tip.c_str(), static_cast<int>(std::size(trayIcon_.szTip)));
     trayIcon_.uFlags = NIF_TIP;
     ::Shell_NotifyIconW(NIM_MODIFY, &trayIcon_);
