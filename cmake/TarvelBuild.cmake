@@ -14,8 +14,10 @@ elseif(TARVEL_KIND STREQUAL native)
   add_compile_options(${TARVEL_SANITIZERS})
   add_link_options(${TARVEL_SANITIZERS})
 elseif(TARVEL_KIND STREQUAL fuzz)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
-  add_link_options(-fsanitize=address,undefined)
+  # An undefined-behaviour report ends the run, as an address error does,
+  # instead of scrolling past in the smoke run's log.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
 define_property(GLOBAL PROPERTY TARVEL_PORTABLE_SOURCES

@@ -14,9 +14,27 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # Generous: the first Wine start in a fresh prefix takes several seconds.
 set(TARVEL_TEST_TIMEOUT 120)
 
+# tarvel_fixture_test(name SETUP|CLEANUP fixture TIMEOUT s COMMAND ...): a test
+# that starts or stops what other tests need. The harness counts it only when
+# it fails, so its names are listed in <build>/fixture-tests.txt.
+function(tarvel_fixture_test name)
+  cmake_parse_arguments(ARG "" "SETUP;CLEANUP;TIMEOUT" "COMMAND" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  if(ARG_SETUP)
+    set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${ARG_SETUP} TIMEOUT ${ARG_TIMEOUT})
+  else()
+    set_tests_properties(${name} PROPERTIES FIXTURES_CLEANUP ${ARG_CLEANUP} TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TARVEL_FIXTURE_TESTS ${name})
+  get_property(names GLOBAL PROPERTY TARVEL_FIXTURE_TESTS)
+  list(JOIN names "\n" lines)
+  file(WRITE ${CMAKE_BINARY_DIR}/fixture-tests.txt "${lines}\n")
+endfunction()
+
 if(TARVEL_KIND STREQUAL windows)
   set(TARVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   set(TARVEL_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+  set(TARVEL_DESKTOP_KEEPER ${CMAKE_BINARY_DIR}/desktop_keeper.exe)
   configure_file(${CMAKE_SOURCE_DIR}/tools/wine/wine-run.in ${TARVEL_WINE_RUN} @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   # Created once per build tree, before test discovery needs it.
@@ -29,10 +47,8 @@ if(TARVEL_KIND STREQUAL windows)
 
   # One persistent wineserver for the whole run: a server started by a test
   # would inherit CTest's pipes and keep every test alive for seconds.
-  add_test(NAME wine.server.start COMMAND ${TARVEL_WINE_RUN} --start-server)
-  add_test(NAME wine.server.stop COMMAND ${TARVEL_WINE_RUN} --stop-server)
-  set_tests_properties(wine.server.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 60)
-  set_tests_properties(wine.server.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+  tarvel_fixture_test(wine.server.start SETUP wine TIMEOUT 60 COMMAND ${TARVEL_WINE_RUN} --start-server)
+  tarvel_fixture_test(wine.server.stop CLEANUP wine TIMEOUT 60 COMMAND ${TARVEL_WINE_RUN} --stop-server)
   set(TARVEL_TEST_FIXTURES wine)
 endif()
 

@@ -2,8 +2,8 @@
 
 #include <shobjidl.h>
 
-CTaskbarButton::CTaskbarButton(HWND window)
-    : window_(window), buttonCreatedMessage_(::RegisterWindowMessageW(L"TaskbarButtonCreated")) {
+CTaskbarButton::CTaskbarButton(HWND window, TaskbarFactory create)
+    : window_(window), create_(create), buttonCreatedMessage_(::RegisterWindowMessageW(L"TaskbarButtonCreated")) {
     // The installer runs elevated; the shell does not, and its message would
     // be filtered out without this.
     if (buttonCreatedMessage_ != 0) {
@@ -26,21 +26,23 @@ bool CTaskbarButton::HandleMessage(UINT message) {
     return true;
 }
 
-ITaskbarList3* CTaskbarButton::Taskbar() {
-    if (taskbar_ != nullptr || !buttonReady_ || creationFailed_) return taskbar_;
+ITaskbarList3* CTaskbarButton::CreateShellTaskbar() {
     ITaskbarList3* created = nullptr;
     if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
                                   reinterpret_cast<void**>(&created))) ||
-        created == nullptr) {
-        creationFailed_ = true;
+        created == nullptr)
         return nullptr;
-    }
     if (FAILED(created->HrInit())) {
         created->Release();
-        creationFailed_ = true;
         return nullptr;
     }
-    taskbar_ = created;
+    return created;
+}
+
+ITaskbarList3* CTaskbarButton::Taskbar() {
+    if (taskbar_ != nullptr || !buttonReady_ || creationFailed_) return taskbar_;
+    taskbar_ = create_();
+    creationFailed_ = taskbar_ == nullptr;
     return taskbar_;
 }
 

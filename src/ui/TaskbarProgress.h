@@ -29,7 +29,12 @@ public:
 
 class CTaskbarButton final : public ITaskbarProgress {
 public:
-    explicit CTaskbarButton(HWND window);
+    // Makes the taskbar object, already initialised, or null; the shell's own
+    // unless a test hands in another.
+    using TaskbarFactory = ITaskbarList3* (*)();
+    static ITaskbarList3* CreateShellTaskbar();
+
+    explicit CTaskbarButton(HWND window, TaskbarFactory create = &CreateShellTaskbar);
     ~CTaskbarButton() override;
     CTaskbarButton(const CTaskbarButton&) = delete;
     CTaskbarButton& operator=(const CTaskbarButton&) = delete;
@@ -52,6 +57,7 @@ private:
     void ReleaseTaskbar();
 
     HWND window_;
+    TaskbarFactory create_;
     UINT buttonCreatedMessage_;
     bool comStarted_ = false;
     bool buttonReady_ = false;

@@ -57,8 +57,13 @@ def start_installer(channel="web"):
     path = os.path.join(BINARY, "tests", "app", "flow", installer_name(channel))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     shutil.copy(BUILT_INSTALLER, path)
-    process = subprocess.Popen([WINE_RUN, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+    # What Wine prints of a crash goes to a file, never a pipe: a Wine helper
+    # process that inherited a pipe would hold the run open.
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    log = os.path.join(ARTIFACTS, "installer-%d.log" % (len(_started) + 1))
+    with open(log, "wb") as output:
+        process = subprocess.Popen([WINE_RUN, path], stdin=subprocess.DEVNULL, stdout=output, stderr=output)
+    process.log = log
     _started.append(process)
     return process
 
@@ -74,12 +79,19 @@ def installer_window(width=None, timeout=60, channel="web", title=pages.TITLE):
     return desktop.find_window(title, timeout=timeout, width=width, program=installer_name(channel))
 
 
-def wait_exit(process, timeout):
+def wait_exit(process, timeout, expected=0):
+    """Waits for an installer that ends by itself; fails unless it exits with
+    the expected code (a crash on quit would otherwise pass unseen)."""
     try:
-        return process.wait(timeout=timeout)
+        code = process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         process.kill()
         fail("the installer did not end within %d s" % timeout)
+    if code != expected:
+        with open(process.log, "rb") as output:
+            tail = output.read()[-3000:].decode("utf-8", "replace")
+        fail("the installer exited with %d, not %d; its output ended with:\n%s" % (code, expected, tail))
+    return code
 
 
 def shot(window, case, page):

@@ -12,11 +12,12 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "cloud"))
 
 from collector import Collector  # noqa: E402
-from e2e import BINARY, HOST, PORT, WINE_RUN, cloud, run_installer  # noqa: E402
+from e2e import BINARY, HOST, PORT, WINE_RUN, cloud, quit_at_window  # noqa: E402
 
 CHANNEL_INSTALLER = os.path.join(BINARY, "tests", "app", "TarvelSetup_abc.exe")
 ORDINARY_BUILD = os.path.join(BINARY, "TarvelSetup.exe")
@@ -42,10 +43,15 @@ def wine(*args):
                           stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT).returncode
 
 
-def start_event(installer):
-    """The properties of the run's "pSoftInstall" event."""
+def start_event(installer, welcome=False):
+    """The properties of the run's "pSoftInstall" event. With welcome, the
+    installer quits only once its welcome query has reached the gateway."""
     with Collector(HOST, PORT) as collector:
-        rc, _ = run_installer(installer)
+        process = subprocess.Popen([WINE_RUN, installer], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        if welcome:
+            wait_for_welcome_query(process)
+        rc = quit_at_window(process, RUN_TIMEOUT)
         check(rc == 0, "%s exit code %d" % (os.path.basename(installer), rc))
         collector.wait_for(lambda r: any(x.get("event") == "pSoftInstall" for x in r), RECORD_WAIT)
         records = collector.records()
@@ -61,13 +67,16 @@ def welcome_channels():
     return [e["query"] for e in entries if e.get("role", "").startswith("gateway") and e.get("path") == WELCOME_PATH]
 
 
+def wait_for_welcome_query(process):
+    deadline = time.monotonic() + RUN_TIMEOUT
+    while not welcome_channels() and process.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.1)
+
+
 def check_welcome_channel(expected, what):
-    """Until the main window exists, a run ends right after it starts its
-    queries and stops them at once: the welcome query may not have been sent
-    yet. One that was sent names the channel (StartupFacts checks the channel
-    the built installer's version resource gives)."""
+    """The run's welcome queries (a retry repeats one) all name the channel."""
     channels = welcome_channels()
-    check(set(channels) <= {"channel=" + expected}, "welcome queries of %s: %r" % (what, channels))
+    check(channels and set(channels) == {"channel=" + expected}, "welcome queries of %s: %r" % (what, channels))
 
 
 def reg(command, *args, view="/reg:32"):
@@ -81,7 +90,7 @@ def main():
     for view in ("/reg:32", "/reg:64"):
         reg("delete", view=view)
     cloud("reset")
-    values = start_event(CHANNEL_INSTALLER)
+    values = start_event(CHANNEL_INSTALLER, welcome=True)
     check_welcome_channel("vive3600", os.path.basename(CHANNEL_INSTALLER))
     print("without the uninstall key:", values)
     check(values.get("is_first_install") is True, "is_first_install without the key: %r" % values)
@@ -93,7 +102,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     ordinary = shutil.copy(ORDINARY_BUILD, os.path.join(folder, "TarvelSetup_abc.exe"))
     cloud("reset")
-    start_event(ordinary)
+    start_event(ordinary, welcome=True)
     check_welcome_channel("abc", "the ordinary build")
 
     # A key of the same name that only a 64-bit program wrote is not the product's.

@@ -224,7 +224,10 @@ TEST(DigestFrontier, RandomInterleavingsOfTwoWorkersGiveTheFilesDigest) {
                 digest.Commit(w.claim);
                 w.claim = {};
             } else if (random() % 3 == 0) {
-                w.claim = digest.ClaimWritten(package.Runs(), 1 + random() % 40);
+                // The caller reads a claim into a buffer of this size.
+                const int64_t maxBytes = 1 + random() % 40;
+                w.claim = digest.ClaimWritten(package.Runs(), maxBytes);
+                ASSERT_LE(w.claim.size(), maxBytes) << "seed " << seed;
                 w.read = false;
             } else if (random() % 25 == 0 && run.next > run.first) {
                 package.NewVersion();

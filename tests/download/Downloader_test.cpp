@@ -33,11 +33,16 @@ constexpr DWORD kDownloadWaitMs = 90000;
 class StubPkgInfo final : public IPkgInfo {
 public:
     std::atomic<int32_t> status{kDone};
+    // Reads by the downloader's own threads: the query thread has begun to wait.
+    std::atomic<int32_t> threadReads{0};
     std::string versionCode = "3.1.0.0";
     std::vector<std::string> urls{kPackageUrl};
     std::string md5;
 
-    int32_t GetStatus() override { return status; }
+    int32_t GetStatus() override {
+        if (::GetCurrentThreadId() != testThread_) ++threadReads;
+        return status;
+    }
     int64_t GetPackageSize() override { return 0; }
     int64_t GetInstallationSize() override { return 0; }
     const char* GetVersionCode() override { return versionCode.empty() ? nullptr : versionCode.c_str(); }
@@ -45,6 +50,9 @@ public:
     const char* GetUrl(int32_t index) override { return urls.at(static_cast<size_t>(index)).c_str(); }
     const char* GetMd5() override { return md5.empty() ? nullptr : md5.c_str(); }
     void Reset() override {}
+
+private:
+    const DWORD testThread_ = ::GetCurrentThreadId();
 };
 
 // The installed product as its uninstall entry would name it; the versions of
@@ -382,10 +390,7 @@ TEST_F(DownloaderTest, ReleasingEndsEveryThreadWithinASecond) {
              env_.probeHosts = {"127.0.4.2"};
              env_.probePort = 18484;  // a peer whose accept queue is full
          },
-         [] {
-             ::Sleep(300);
-             return true;
-         }},
+         [&] { return pkg_.threadReads > 0; }},
         {"a HEAD the server never answers",
          [&] {
              cloud::Set("gateway_name=silent");
@@ -402,6 +407,7 @@ TEST_F(DownloaderTest, ReleasingEndsEveryThreadWithinASecond) {
         cloud::Control("reset");
         pkg_.status = IPkgInfo::kDone;
         pkg_.urls = {kPackageUrl};
+        pkg_.threadReads = 0;
         c.arrange();
         auto downloader = Make();
         running = downloader.get();

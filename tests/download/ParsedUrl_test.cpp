@@ -11,10 +11,9 @@ TEST(ParseUrl, SplitsAuthorityAndPath) {
         int32_t port;
         const char* path;
     } cases[] = {
-        {"http://host:8080/x", "host", 8080, "/x"},
-        {"https://cdn.example/a/b.exe", "cdn.example", 80, "/a/b.exe"},
-        {"http://h//a///b/", "h", 80, "/a/b"},
-        {"ftp://127.0.0.3:18080/p?q=1", "127.0.0.3", 18080, "/p?q=1"},
+        {"http://host:8080/x", "host", 8080, "/x"}, {"https://cdn.example/a/b.exe", "cdn.example", 80, "/a/b.exe"},
+        {"http://h//a///b/", "h", 80, "/a/b"},      {"ftp://127.0.0.3:18080/p?q=1", "127.0.0.3", 18080, "/p?q=1"},
+        {"http://a:65535/x", "a", 65535, "/x"},
     };
     for (const auto& c : cases) {
         const ParsedUrl parsed = ParseUrl(c.url);

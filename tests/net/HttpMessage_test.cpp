@@ -79,13 +79,14 @@ TEST(HttpChunked, SizeLines) {
         std::string line;
         int32_t value;
     } cases[] = {
-        {"1a\r\n", 26},       {"1A\r\n", 26},
-        {"\r\n", 0},          {"0\r\n", 0},
-        {"fFfF\r\n", 0xFFFF}, {"7fffffff\r\n", 0x7FFFFFFF},
-        {"80000000\r\n", -1},                       // beyond a positive 32-bit size
-        {"ffffffff\r\n", -1}, {"zz\r\n", 0},        // other characters count as 0
-        {"1g\r\n", 16},       {"123456789\r", -1},  // no CR LF within the line
-        {"abc", -1},          {"", -1},
+        {"1a\r\n", 26},        {"1A\r\n", 26},
+        {"\r\n", 0},           {"0\r\n", 0},
+        {"fFfF\r\n", 0xFFFF},  {"7fffffff\r\n", 0x7FFFFFFF},
+        {"80000000\r\n", -1},                        // beyond a positive 32-bit size
+        {"ffffffff\r\n", -1},  {"zz\r\n", 0},        // other characters count as 0
+        {"100000000\r\n", -1},                       // nine digits would wrap to the last chunk
+        {"1g\r\n", 16},        {"123456789\r", -1},  // no CR LF within the line
+        {"abc", -1},           {"", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseChunkSizeLine(c.line), c.value) << c.line;

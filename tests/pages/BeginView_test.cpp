@@ -119,16 +119,14 @@ TEST_F(BeginViewTest, KeysTickTheAgreementInstallAndAskToCancel) {
     const HWND main = main_.Hwnd();
     ::ShowWindow(main, SW_SHOW);
     EXPECT_EQ(pagetest::PressKey(main, VK_RETURN), std::vector<WPARAM>{kPageProgress});
-    while (page_->FocusIndex() != kAgreementBox)
-        pagetest::PressKey(main, VK_TAB);
+    ASSERT_TRUE(pagetest::TabUntil(main, [&] { return page_->FocusIndex() == kAgreementBox; }));
     pagetest::PressKey(main, VK_SPACE);
     EXPECT_FALSE(page_->Agreed());
     EXPECT_TRUE(HintShown());
     EXPECT_TRUE(pagetest::PressKey(main, VK_RETURN).empty());
     pagetest::PressKey(main, VK_TAB, true);  // the disabled install button is skipped
     EXPECT_EQ(page_->WidgetAt(page_->FocusIndex())->id, 2);
-    while (page_->FocusIndex() != kAgreementBox)
-        pagetest::PressKey(main, VK_TAB);
+    ASSERT_TRUE(pagetest::TabUntil(main, [&] { return page_->FocusIndex() == kAgreementBox; }));
     pagetest::PressKey(main, VK_SPACE);
     EXPECT_TRUE(page_->Agreed());
 

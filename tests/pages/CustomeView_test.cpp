@@ -191,8 +191,7 @@ TEST_F(CustomeViewTest, KeysLeaveTheEditBoxTickInstallAndClose) {
     page.SetInstallPath(L"C:\\");
     const HWND main = main_.Hwnd();
     ::ShowWindow(main, SW_SHOWNORMAL);
-    while (page.FocusIndex() != kEdit)
-        pagetest::PressKey(main, VK_TAB);
+    ASSERT_TRUE(pagetest::TabUntil(main, [&] { return page.FocusIndex() == kEdit; }));
     ASSERT_EQ(::GetFocus(), page.EditControl());
     ::SetWindowTextW(page.EditControl(), L"C:\\Games");
     ::SendMessageW(page.EditControl(), WM_CHAR, L'\t', 1);  // swallowed, not typed
@@ -203,8 +202,7 @@ TEST_F(CustomeViewTest, KeysLeaveTheEditBoxTickInstallAndClose) {
     pagetest::PressKey(main, VK_TAB, true);
     EXPECT_EQ(::GetFocus(), page.EditControl());
 
-    while (page.FocusIndex() != kJoinPlan)
-        pagetest::PressKey(main, VK_TAB);
+    ASSERT_TRUE(pagetest::TabUntil(main, [&] { return page.FocusIndex() == kJoinPlan; }));
     pagetest::PressKey(main, VK_SPACE);
     EXPECT_FALSE(page.JoinPlan());
     EXPECT_EQ(pagetest::PressKey(main, VK_RETURN), std::vector<WPARAM>{kPageProgress});

@@ -97,6 +97,16 @@ inline std::vector<WPARAM> PressKey(HWND window, WPARAM key, bool shift = false)
     return PumpKeepingPageRequests();
 }
 
+// Presses Tab until reached() holds, at most once round a page's widgets: a
+// focus order that never gets there fails the test instead of timing it out.
+template <typename Reached>
+bool TabUntil(HWND window, Reached reached) {
+    constexpr int kMostPresses = 32;
+    for (int i = 0; i < kMostPresses && !reached(); ++i)
+        PressKey(window, VK_TAB);
+    return reached();
+}
+
 // Every window of the class that thread owns.
 inline std::vector<HWND> ThreadWindowsOfClass(DWORD thread, const wchar_t* className) {
     struct Search {

@@ -60,6 +60,18 @@ protected:
         return dark;
     }
 
+    // Pixels of the red warning text, antialiased edges included.
+    static int RedPixels(const CDibCanvas& shot) {
+        int red = 0;
+        for (int32_t y = 0; y < shot.Height(); ++y) {
+            for (int32_t x = 0; x < shot.Width(); ++x) {
+                const uint32_t p = shot.Pixel(x, y);
+                red += uitest::Channel(p, 16) > 200 && uitest::Channel(p, 8) < 150 && uitest::Channel(p, 0) < 150;
+            }
+        }
+        return red;
+    }
+
     ScratchFolder cache_;
     RecordingLogger logger_;
     CResourceManager* skin_ = nullptr;
@@ -85,16 +97,23 @@ TEST_F(PicturesTest, Pages) {
     shot = Shoot(main.Hwnd(), "page-begin-unticked");
     EXPECT_TRUE(Near(shot->Pixel(install.left + 6, install.top + 4), 0xFFFFFFFF)) << Hex(shot->Pixel(220, 259));
 
+    // The red warning shows only where the package does not fit.
     const struct {
         const char* name;
         IPkgInfo* package;
-    } customs[] = {{"page-custom", &smallPackage_}, {"page-custom-no-space", &hugePackage_}};
+        bool warned;
+    } customs[] = {{"page-custom", &smallPackage_, false}, {"page-custom-no-space", &hugePackage_, true}};
     for (const auto& c : customs) {
         pagetest::CMainHost host;
         auto custom = std::make_unique<CCustomeView>(host.Hwnd(), skin_, &logger_, c.package);
         custom->SetInstallPath(L"C:\\Program Files");
         host.view = std::move(custom);
-        Shoot(host.Hwnd(), c.name);
+        const auto customShot = Shoot(host.Hwnd(), c.name);
+        if (c.warned) {
+            EXPECT_GT(RedPixels(*customShot), 100) << c.name;
+        } else {
+            EXPECT_EQ(RedPixels(*customShot), 0) << c.name;
+        }
     }
 }
 

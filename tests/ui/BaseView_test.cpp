@@ -287,8 +287,9 @@ TEST_F(KeyboardTest, TheFocusedWidgetCarriesTheFocusMark) {
         return dots;
     };
     EXPECT_EQ(markDots(), 0);
-    while (FocusedId() != uitest::kInstallId)
+    for (int i = 0; i < 8 && FocusedId() != uitest::kInstallId; ++i)
         Key(VK_TAB);
+    ASSERT_EQ(FocusedId(), uitest::kInstallId);
     const int dots = markDots();
     EXPECT_GT(dots, r.Width() / 3);
     EXPECT_LT(dots, r.Width());  // dotted, not a line

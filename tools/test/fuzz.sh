@@ -11,6 +11,10 @@ jobs=${JOBS:-2}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 status=0
 targets=$(cat "$dir/fuzz-targets.txt" 2>/dev/null | tr ';' ' ')
+if [ -z "${targets// /}" ]; then
+  echo "fuzz: no targets listed in $dir/fuzz-targets.txt (is $dir a fuzz build?)" >&2
+  exit 1
+fi
 mkdir -p "$dir/findings"
 
 # One target; its report is printed in one piece, so that two targets that
