@@ -35,6 +35,11 @@ protected:
         // Not activated: under Wine without a window manager, ending an
         // active window waits two seconds for the manager.
         ::ShowWindow(window, SW_SHOWNOACTIVATE);
+        uitest::PumpMessages();
+        // The display's pointer may rest where an earlier test clicked, over
+        // a button of this window: the picture shows the page as nobody
+        // points at it, with the pointer on its top-left corner.
+        ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
         ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         uitest::PumpMessages();
         RECT r{};

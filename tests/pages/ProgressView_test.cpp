@@ -396,7 +396,7 @@ TEST_F(ProgressViewTest, RendersWithTheAnimatedBanner) {
     EXPECT_GT(Banner().FrameCount(), 1);
     // A few frames further.
     const int32_t first = Banner().CurrentFrame();
-    EXPECT_TRUE(PumpUntil([&] { return Banner().CurrentFrame() != first; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return Banner().CurrentFrame() != first; }));
     Pump(300);
     ::RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 

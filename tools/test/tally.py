@@ -117,11 +117,11 @@ def window_failures(state, suite):
         print("^(" + "|".join(re.escape(n) for n in names) + ")$")
 
 
-def below_floor(floors, name, count):
+def below_floor(floors_file, floors, name, count):
     floor = int(floors.get(name, "0"))
     if count >= floor:
         return None
-    return f"{name}: {count} tests ran, fewer than the {floor} this suite is known to have ({sys.argv[0]} floors)"
+    return f"{name}: {count} ran, fewer than the {floor} it is known to have (floor in {floors_file})"
 
 
 def close(state, floors_file, skips_file):
@@ -141,7 +141,7 @@ def close(state, floors_file, skips_file):
         retried += account["retried"]
         if account["unexplained"]:
             problems.append(f"{suite}: CTest exited with {account['exit']} though no test failed")
-        problem = below_floor(floors, suite, len(tests))
+        problem = below_floor(floors_file, floors, suite, len(tests))
         if problem:
             problems.append(problem)
     for suite in floors:
@@ -156,7 +156,7 @@ def close(state, floors_file, skips_file):
 
 
 def floor(floors_file, name, count):
-    problem = below_floor(read_table(floors_file), name, int(count))
+    problem = below_floor(floors_file, read_table(floors_file), name, int(count))
     if problem:
         print(problem)
         return 1
