@@ -2,6 +2,7 @@
 the harness's display, with the local cloud serving the stand-in product:
 
     pages_e2e.py custom      a typed folder and no experience programme
+    pages_e2e.py update      an older product installed: its folder, then a typed one
     pages_e2e.py cancel      the cancel prompt from the first and the custom page
     pages_e2e.py diskspace   a product larger than the free space
     pages_e2e.py tray        hiding to the notification area during the download
@@ -38,6 +39,9 @@ POST_TO_INSTALLER = os.path.join(BINARY, "tests", "app", "post_to_installer.exe"
 TRAY_ICON = (10, 10)
 CUSTOM_PARENT = "C:\\TarvelCustom"
 CUSTOM_FOLDER = CUSTOM_PARENT + "\\Draymont\\Tarvel"
+# Where an older product was installed, and the stand-in product put there.
+OLD_FOLDER = "C:\\TarvelOld"
+BUILT_PRODUCT = os.path.join(BINARY, "tools", "product", standin.PRODUCT_FILE)
 # A point of the custom page's title: pressing there takes the focus from the
 # edit box, which then hands its text to the page.
 CUSTOM_TITLE_POINT = (300, 94)
@@ -198,6 +202,54 @@ def custom():
           "a product in the default folder")
     check(wine("reg", "query", standin.PRODUCT_KEY, "/reg:32") == 0, "no uninstall entry")
     print("custom: ok")
+
+
+def update():
+    """An older product is installed outside the usual folder: the custom page
+    shows its folder unchanged on every visit, and a folder typed after the
+    second visit still gets the product's subfolder."""
+    clean_machine()
+    cloud("reset")
+    cloud("set?product=ok&version_code=3.2.0.0")
+    os.makedirs(unix_path(OLD_FOLDER), exist_ok=True)
+    shutil.copy(BUILT_PRODUCT, unix_path(OLD_FOLDER + "\\" + standin.PRODUCT_FILE))
+    icon = OLD_FOLDER + "\\" + standin.PRODUCT_FILE
+    check(wine("reg", "add", standin.PRODUCT_KEY, "/v", "DisplayIcon", "/d", icon, "/f", "/reg:32") == 0,
+          "could not register the older product")
+    with Collector(HOST, PORT) as collector:
+        process = flow.start_installer()
+        window = flow.installer_window(width=PAGE_WIDTH)
+        time.sleep(0.5)
+        shot(window, "update", "1-first")
+        shown = []
+        for visit in (1, 2):
+            window.click_rect(BEGIN_CUSTOM)
+            time.sleep(0.8)
+            shot(window, "update", "%d-custom-visit%d" % (visit + 1, visit))
+            shown.append(pixels(window, CUSTOM_EDIT))
+            if visit == 1:
+                window.click_rect(CUSTOM_BACK)
+                time.sleep(0.8)
+        check(shown[0] == shown[1], "the second visit showed another folder than the first")
+        type_folder(window, CUSTOM_PARENT)
+        shot(window, "update", "4-typed")
+        window.click_rect(CUSTOM_INSTALL)
+        wait_until(finished, 90, "the finished page")
+        time.sleep(0.5)
+        window.click_rect(FINISHED_START)
+        wait_exit(process, 20)
+        time.sleep(1.0)
+        records = collector.records()
+
+    check(events(records, "vReInstall") == [], "an older product counted as up to date")
+    setups = stand_in_runs("install")
+    check(len(setups) == 1, "setup runs: %r" % setups)
+    check(setups and setups[0]["dir"] == CUSTOM_FOLDER,
+          "the setup program's folder %r, expected %r" % (setups[0]["dir"] if setups else None, CUSTOM_FOLDER))
+    check(os.path.exists(unix_path(CUSTOM_FOLDER + "\\" + standin.PRODUCT_FILE)), "no product in " + CUSTOM_FOLDER)
+    check(not os.path.exists(unix_path(CUSTOM_PARENT + "\\" + standin.PRODUCT_FILE)),
+          "the product landed in the chosen folder itself")
+    print("update: ok")
 
 
 def cancel_from_begin():
@@ -396,13 +448,14 @@ def tray():
     print("tray: ok")
 
 
-CASES = {"custom": custom, "cancel": cancel, "diskspace": diskspace, "tray": tray}
+CASES = {"custom": custom, "update": update, "cancel": cancel, "diskspace": diskspace, "tray": tray}
 
 
 def remove_custom_folder():
-    path = unix_path(CUSTOM_PARENT)
-    if os.path.isdir(path):
-        shutil.rmtree(path)
+    for folder in (CUSTOM_PARENT, OLD_FOLDER):
+        path = unix_path(folder)
+        if os.path.isdir(path):
+            shutil.rmtree(path)
 
 
 if __name__ == "__main__":
