@@ -65,14 +65,21 @@ TEST(StartupFacts, BeginTimeAndLauncherReachAnExistingDataFolder) {
     EXPECT_EQ(ReadConfig(L"path"), L"");
 }
 
-TEST(StartupFacts, FirstRunKeepsItsFactsInMemoryOnly) {
-    DeleteTree(GetProductDataFolder());
+// A machine that never ran the installer: no DraymontPkg folder at all.
+TEST(StartupFacts, FirstRunWritesItsFactsOnceTheDataFolderExists) {
+    DeleteTree(GetDataRootFolder());
+    ASSERT_FALSE(DirectoryExists(GetDataRootFolder()));
+    const int64_t before = std::time(nullptr);
     const ProcessResult result = RunInstallerAndQuit(ChannelInstaller(), kInstallerTimeoutMs);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0u);
-    // The folder is created after the start facts were written.
-    EXPECT_TRUE(DirectoryExists(GetProductDataFolder()));
-    EXPECT_FALSE(FileExists(ConfigPath()));
+
+    ASSERT_TRUE(FileExists(ConfigPath()));
+    const int64_t begin = std::stoll(WideToUtf8(ReadConfig(L"begin_timestamp")));
+    EXPECT_GE(begin, before);
+    EXPECT_LE(begin, static_cast<int64_t>(std::time(nullptr)));
+    EXPECT_EQ(_wcsicmp(ReadConfig(L"launch_appname").c_str(), OwnPath().c_str()), 0)
+        << WideToUtf8(ReadConfig(L"launch_appname"));
 }
 
 }  // namespace
