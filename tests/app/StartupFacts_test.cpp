@@ -12,6 +12,7 @@
 #include "sys/FileUtil.h"
 #include "sys/Folders.h"
 #include "sys/TextEncoding.h"
+#include "tests/support/DrivelessFolder.h"
 #include "tests/support/InstallerProcess.h"
 
 namespace {
@@ -80,6 +81,20 @@ TEST(StartupFacts, FirstRunWritesItsFactsOnceTheDataFolderExists) {
     EXPECT_LE(begin, static_cast<int64_t>(std::time(nullptr)));
     EXPECT_EQ(_wcsicmp(ReadConfig(L"launch_appname").c_str(), OwnPath().c_str()), 0)
         << WideToUtf8(ReadConfig(L"launch_appname"));
+}
+
+// Under Wine the program's own path then has no drive and no leading
+// backslashes; on Windows a share gives "\\server\share\...". Either way the
+// installer opens its own file and goes on to its window.
+TEST(StartupFacts, InstallerStartedOutsideEveryDriveShowsItsWindow) {
+    DrivelessFolder folder;
+    ASSERT_TRUE(folder.Exists());
+    const std::wstring installer = folder.Copy(InstallerPath(), L"TarvelSetup_U1234567.exe");
+    ASSERT_FALSE(installer.empty());
+    const ProcessResult result = RunInstallerAndQuit(installer, kInstallerTimeoutMs);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(result.windowShown);
 }
 
 }  // namespace
