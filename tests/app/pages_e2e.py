@@ -3,6 +3,7 @@ the harness's display, with the local cloud serving the stand-in product:
 
     pages_e2e.py custom      a typed folder and no experience programme
     pages_e2e.py update      an older product installed: its folder, then a typed one
+    pages_e2e.py late        the package information later than the window waits for it
     pages_e2e.py cancel      the cancel prompt from the first and the custom page
     pages_e2e.py diskspace   a product larger than the free space
     pages_e2e.py tray        hiding to the notification area during the download
@@ -204,6 +205,15 @@ def custom():
     print("custom: ok")
 
 
+def plant_product():
+    """The stand-in product (version 3.1.0.0) installed in OLD_FOLDER."""
+    os.makedirs(unix_path(OLD_FOLDER), exist_ok=True)
+    shutil.copy(BUILT_PRODUCT, unix_path(OLD_FOLDER + "\\" + standin.PRODUCT_FILE))
+    icon = OLD_FOLDER + "\\" + standin.PRODUCT_FILE
+    check(wine("reg", "add", standin.PRODUCT_KEY, "/v", "DisplayIcon", "/d", icon, "/f", "/reg:32") == 0,
+          "could not register the installed product")
+
+
 def update():
     """An older product is installed outside the usual folder: the custom page
     shows its folder unchanged on every visit, and a folder typed after the
@@ -211,11 +221,7 @@ def update():
     clean_machine()
     cloud("reset")
     cloud("set?product=ok&version_code=3.2.0.0")
-    os.makedirs(unix_path(OLD_FOLDER), exist_ok=True)
-    shutil.copy(BUILT_PRODUCT, unix_path(OLD_FOLDER + "\\" + standin.PRODUCT_FILE))
-    icon = OLD_FOLDER + "\\" + standin.PRODUCT_FILE
-    check(wine("reg", "add", standin.PRODUCT_KEY, "/v", "DisplayIcon", "/d", icon, "/f", "/reg:32") == 0,
-          "could not register the older product")
+    plant_product()
     with Collector(HOST, PORT) as collector:
         process = flow.start_installer()
         window = flow.installer_window(width=PAGE_WIDTH)
@@ -250,6 +256,32 @@ def update():
     check(not os.path.exists(unix_path(CUSTOM_PARENT + "\\" + standin.PRODUCT_FILE)),
           "the product landed in the chosen folder itself")
     print("update: ok")
+
+
+def late():
+    """The installed product is as new as the server's, but the package
+    query answers only after the window's two seconds: the comparison goes on
+    without it, and the first page offers the installation."""
+    delay = 4.0
+    clean_machine()
+    cloud("reset")
+    cloud("set?product=ok&pkg_delay=%s" % delay)
+    plant_product()
+    with Collector(HOST, PORT) as collector:
+        process = flow.start_installer()
+        window = flow.installer_window()
+        time.sleep(0.5)
+        shot(window, "late", "1-first")
+        check(window.geometry()[2] == PAGE_WIDTH, "the window is %r wide, not the first page" % window.geometry()[2])
+        window.click_rect(BEGIN_CLOSE)
+        find_dialog().click_rect(FIRST_BUTTON)
+        wait_exit(process, 20)
+        collector.wait_for(lambda r: events(r, "vSoftQuit"), 5)
+        records = collector.records()
+    check(events(records, "vReInstall") == [], "the reminder was reported: %r" % event_names(records))
+    check(events(records, "vInstallPage") == [{"is_reinstall": False, "windows_name": "立即安装"}],
+          "vInstallPage: %r" % events(records, "vInstallPage"))
+    print("late package information: ok")
 
 
 def cancel_from_begin():
@@ -444,11 +476,14 @@ def tray():
     names = event_names(records)
     check(in_order(names, ["vSoftDownloadStart", "pSoftDownloadResult", "pSoftInstallResult", "vSoftQuit"]),
           "events: %r" % names)
+    # The second start only brought the first to the front: it reported
+    # neither a start nor a quit of its own.
+    check(names.count("pSoftInstall") == 1 and names.count("vSoftQuit") == 1, "starts and quits: %r" % names)
     check(len(stand_in_runs("install")) == 1, "setup runs: %r" % stand_in_runs("install"))
     print("tray: ok")
 
 
-CASES = {"custom": custom, "update": update, "cancel": cancel, "diskspace": diskspace, "tray": tray}
+CASES = {"custom": custom, "update": update, "late": late, "cancel": cancel, "diskspace": diskspace, "tray": tray}
 
 
 def remove_custom_folder():
