@@ -4,6 +4,7 @@ the harness's display, with the local cloud serving the stand-in product:
     pages_e2e.py custom      a typed folder and no experience programme
     pages_e2e.py update      an older product installed: its folder, then a typed one
     pages_e2e.py late        the package information later than the window waits for it
+    pages_e2e.py slow        a setup program that takes its time: the installing phase
     pages_e2e.py cancel      the cancel prompt from the first and the custom page
     pages_e2e.py diskspace   a product larger than the free space
     pages_e2e.py tray        hiding to the notification area during the download
@@ -51,6 +52,9 @@ CUSTOM_TITLE_POINT = (300, 94)
 # whenever it shows or hides a top-level window, on the window's own thread.
 QUIT_SECONDS = 2.0
 WINE_WINDOW_SECONDS = 2.0
+# A point of the progress bar that fills at 90 % (the bar runs from x 48 to
+# 552 on row 360).
+NINETY_PERCENT = (502, 360)
 # A patch of the lower part of a 600 x 400 page, black until it is painted.
 PAINTED_PROBE = (280, 360, 320, 390)
 # The page codes of the click records.
@@ -284,6 +288,42 @@ def late():
     print("late package information: ok")
 
 
+def slow():
+    """A setup program that takes half a minute: the page goes on from the
+    download's 80 % while it runs, and the finished page follows its end."""
+    clean_machine()
+    cloud("reset")
+    cloud("set?product=slow")
+    with Collector(HOST, PORT) as collector:
+        process = flow.start_installer()
+        window = flow.installer_window(width=PAGE_WIDTH)
+        time.sleep(0.5)
+        window.click_rect(BEGIN_INSTALL)
+        collector.wait_for(lambda r: events(r, "vSoftInstallStart"), 60)
+        wait_until(lambda: bar_filled_at(window, NINETY_PERCENT), 28, "the bar to pass 90 % during the installation")
+        shot(window, "slow", "1-installing")
+        check(not finished() and stand_in_runs("install") == [], "the setup program ended before the bar's 90 %")
+        wait_until(finished, 60, "the finished page")
+        time.sleep(0.5)
+        shot(window, "slow", "2-finished")
+        window.click_rect(FINISHED_START)
+        wait_exit(process, 20)
+        records = collector.records()
+    names = event_names(records)
+    check(in_order(names, ["vSoftInstallStart", "pSoftInstallResult"]), "events: %r" % names)
+    check(len(stand_in_runs("install")) == 1, "setup runs: %r" % stand_in_runs("install"))
+    print("slow setup program: ok")
+
+
+def bar_filled_at(window, point):
+    """The bar's green at this point: red low, green high, in the first byte
+    of each channel (the screen gives 8 or 16 bits per channel)."""
+    x, y = point
+    pixel = pixels(window, (x, y, x + 1, y + 1))
+    width = len(pixel) // 3
+    return pixel[0] < 100 and pixel[width] > 150
+
+
 def cancel_from_begin():
     """The close button: the prompt's own close button and "取消" keep the page,
     "确认" ends the installer."""
@@ -483,7 +523,8 @@ def tray():
     print("tray: ok")
 
 
-CASES = {"custom": custom, "update": update, "late": late, "cancel": cancel, "diskspace": diskspace, "tray": tray}
+CASES = {"custom": custom, "update": update, "late": late, "slow": slow, "cancel": cancel, "diskspace": diskspace,
+         "tray": tray}
 
 
 def remove_custom_folder():
