@@ -8,7 +8,7 @@ ROOT := $(abspath $(BUILD))
 DEPS := -DTARVEL_DEPS_SRC=$(ROOT)/deps/src
 GEN := -G Ninja
 
-.PHONY: all setup win native fuzz-build release test demo fuzz bench clean
+.PHONY: all setup win native fuzz-build release test demo pictures fuzz bench clean
 
 all: win
 
@@ -42,6 +42,10 @@ test: native win fuzz-build release
 
 demo: win
 	JOBS=$(JOBS) tools/demo/run-demo.sh $(ROOT) $(SCENARIO)
+
+# The README's pictures, taken from the current build by the demo's user.
+pictures: win
+	tools/demo/pictures.sh $(ROOT)
 
 # Longer fuzzing, outside the test run: FUZZ_SECONDS per target.
 fuzz: fuzz-build

@@ -34,6 +34,7 @@ private:
     void ReportStart();
     void StartServerQueries();
     void CreateProductDataFolder();
+    void WriteStartFacts();
     void RunMainWindow();
     void ReportQuit();
 

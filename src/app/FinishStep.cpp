@@ -1,6 +1,7 @@
 #include "app/FinishStep.h"
 
 #include <ctime>
+#include <utility>
 
 #include "core/AppInfo.h"
 #include "core/CacheConfig.h"
@@ -16,6 +17,7 @@
 #include "server/PkgInfo.h"
 #include "server/ServerInfo.h"
 #include "server/TolmarReportThread.h"
+#include "sys/CorvanError.h"
 #include "sys/DeviceIdentity.h"
 #include "sys/Md5.h"
 #include "sys/SystemInfo.h"
@@ -29,7 +31,11 @@ std::string TextOrEmpty(const char* text) { return text != nullptr ? text : std:
 
 }  // namespace
 
-CFinishStep::CFinishStep(HWND window, FinishServices services) : window_(window), services_(services) {}
+CFinishStep::CFinishStep(HWND window, FinishServices services, FinishHooks hooks)
+    : window_(window), services_(services), hooks_(std::move(hooks)) {
+    if (!hooks_.deviceIdentity) hooks_.deviceIdentity = GetDeviceIdentity;
+    if (!hooks_.startAttribution) hooks_.startAttribution = [] { return std::make_unique<CTolmarReportThread>(); };
+}
 
 CFinishStep::~CFinishStep() = default;
 
@@ -46,7 +52,7 @@ void CFinishStep::Run(CFinishedView& page) {
         facts.adAccount = TextOrEmpty(services_.serverInfo->GetAdAccountName());
     }
     config.SetIsSem(!facts.serverAddress.empty());
-    const std::string identity = GetDeviceIdentity();
+    const std::string identity = hooks_.deviceIdentity();
     facts.cam =
         identity.empty() ? std::string() : Md5OfBytes(identity.data(), static_cast<std::ptrdiff_t>(identity.size()));
     if (services_.pkgInfo != nullptr) facts.version = TextOrEmpty(services_.pkgInfo->GetVersionCode());
@@ -68,10 +74,18 @@ void CFinishStep::Run(CFinishedView& page) {
         services_.appInfo->Refresh();
         page.SetProductPath(services_.appInfo->GetInstalledPath());
     }
-    if (services_.serverInfo != nullptr && services_.serverInfo->IsAttributionWanted() && !attribution_) {
-        attribution_ = std::make_unique<CTolmarReportThread>();
-    }
+    if (services_.serverInfo != nullptr && services_.serverInfo->IsAttributionWanted()) StartAttribution();
     ::PostMessageW(window_, WM_PKG_OPEN_WELCOME, 0, 0);
+}
+
+void CFinishStep::StartAttribution() {
+    if (attribution_) return;
+    try {
+        attribution_ = hooks_.startAttribution();
+    } catch (const CorvanError&) {
+        // A report that cannot start stays as quiet as one that fails: the
+        // finished page and the welcome address do not depend on it.
+    }
 }
 
 void CFinishStep::OpenWelcome() {

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,9 +28,19 @@ struct FinishServices {
     ILoggerServer* logger = nullptr;
 };
 
+// What the step asks of the machine and starts beside itself; tests hand in
+// their own.
+struct FinishHooks {
+    // Empty: the machine's own (GetDeviceIdentity).
+    std::function<std::string()> deviceIdentity;
+    // Empty: the attribution report to the vendor's host. May throw
+    // CorvanError when the thread cannot be started.
+    std::function<std::unique_ptr<CTolmarReportThread>()> startAttribution;
+};
+
 class CFinishStep {
 public:
-    CFinishStep(HWND window, FinishServices services);
+    CFinishStep(HWND window, FinishServices services, FinishHooks hooks = {});
     ~CFinishStep();
     CFinishStep(const CFinishStep&) = delete;
     CFinishStep& operator=(const CFinishStep&) = delete;
@@ -43,9 +54,11 @@ public:
 
 private:
     void ReportInstallResult();
+    void StartAttribution();
 
     HWND window_;
     FinishServices services_;
+    FinishHooks hooks_;
     std::wstring welcomeAddress_;
     std::unique_ptr<CTolmarReportThread> attribution_;
 };

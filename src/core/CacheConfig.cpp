@@ -54,6 +54,11 @@ void CCacheConfig::SetAdvertisingAccountName(const std::wstring& value) {
     StoreIfNotEmpty(ConfigKey::kAdvertisingAccountName, value);
 }
 
+void CCacheConfig::WriteHeldValue(ConfigKey key) const {
+    const std::wstring& value = Value(key);
+    if (!value.empty()) WriteKey(key, value);
+}
+
 bool CCacheConfig::ValidateCache(const std::wstring& digest, const std::wstring& path, bool doNotWrite) {
     if (digest.empty() || path.empty()) return false;
     if (Widen(Md5OfFile(path)) == digest) {

@@ -62,6 +62,11 @@ public:
     void SetAppVersion(const std::wstring& value);
     void SetAdvertisingAccountName(const std::wstring& value);
 
+    // Writes the value the record holds for key, when it holds one: a value
+    // set before the product data folder existed reaches the file once it
+    // does.
+    void WriteHeldValue(ConfigKey key) const;
+
     // True when the file at path has exactly this digest (lower case). Then
     // the record keeps both, and the file too unless doNotWrite. Otherwise a
     // digest and path held so far are emptied in the record and in the file,

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <memory>
+#include <utility>
 
 #include "pages/DialogWindows.h"
 #include "pages/InstallChoice.h"
@@ -226,10 +227,10 @@ LRESULT CCustomeView::OnEditColour(HDC dc) {
     return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
 }
 
-std::wstring CCustomeView::ResolveFolder(const std::wstring& path) const {
+std::wstring CCustomeView::ResolveFolder(const std::wstring& path, bool appendFolder) const {
     if (!IsValidFolderPath(path) || !HasPlainFolderNames(path)) return {};
     std::wstring folder = path;
-    if (appendFolder_) {
+    if (appendFolder) {
         folder =
             ContainsProductSubfolder(path) ? WithoutTrailingBackslash(path) : AddBackslash(path) + kProductSubfolder;
     }
@@ -238,8 +239,12 @@ std::wstring CCustomeView::ResolveFolder(const std::wstring& path) const {
 }
 
 void CCustomeView::SetInstallPath(const std::wstring& folder) {
+    // The main window clears the flag for one call only, also when that call
+    // meets the folder already shown: a later browse must still get the
+    // product's subfolder, or the product lands in the chosen folder's root.
+    const bool appendFolder = std::exchange(appendFolder_, true);
     if (folder == installPath_) return;
-    const std::wstring resolved = ResolveFolder(folder);
+    const std::wstring resolved = ResolveFolder(folder, appendFolder);
     if (resolved.empty()) {
         ::SetWindowTextW(edit_->Control(), installPath_.c_str());
         return;
@@ -250,7 +255,6 @@ void CCustomeView::SetInstallPath(const std::wstring& folder) {
         available > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(available);
     enoughSpace_ = required < freeBytes;
     installPath_ = resolved;
-    appendFolder_ = true;
     required_->text = FormatSize(required);
     free_->text = FormatSize(freeBytes);
     ::SetWindowTextW(edit_->Control(), installPath_.c_str());

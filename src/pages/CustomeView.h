@@ -44,7 +44,7 @@ public:
     // Empty until a folder was accepted.
     const std::wstring& InstallPath() const { return installPath_; }
     // The next SetInstallPath takes its folder as it is (the installed
-    // product's folder); later ones append again.
+    // product's folder); later ones append again, whatever that call did.
     void ClearAppendFolder() { appendFolder_ = false; }
     bool JoinPlan() const { return joinPlan_; }
     bool EnoughSpace() const { return enoughSpace_; }
@@ -66,7 +66,7 @@ private:
     void Browse();
     bool RefreshSpace();
     // The folder that path would install into, or empty when path is refused.
-    std::wstring ResolveFolder(const std::wstring& path) const;
+    std::wstring ResolveFolder(const std::wstring& path, bool appendFolder) const;
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnEditColour(HDC dc);
 

@@ -8,6 +8,8 @@ namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+
 bool IsDotEntry(const wchar_t* name) {
     return (name[0] == L'.' && name[1] == L'\0') || (name[0] == L'.' && name[1] == L'.' && name[2] == L'\0');
 }
@@ -143,6 +145,11 @@ bool IsValidFolderPath(const std::wstring& path) {
         if (parts[i].find_first_of(L"/:*?\"<>|") != std::wstring::npos) return false;
     }
     return true;
+}
+
+bool IsFullPath(const std::wstring& path) {
+    if (path.size() >= 3 && path[1] == L':' && IsSeparator(path[2])) return IsAsciiLetter(path[0]);
+    return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
 }
 
 std::unique_ptr<CDirectoryListing> CDirectoryListing::Open(const std::wstring& folder, const std::wstring& pattern) {

@@ -27,6 +27,10 @@ std::wstring GetFileNamePart(const std::wstring& path);
 std::wstring GetExtension(const std::wstring& path);
 // A drive ("C:") followed by folder names free of / : * ? " < > |.
 bool IsValidFolderPath(const std::wstring& path);
+// Rooted on a drive ("C:\..."), a share ("\\server\share\...") or in the
+// device namespace ("\\?\C:\...", "\\?\UNC\..."): a path that opens the same
+// file whatever the current folder is.
+bool IsFullPath(const std::wstring& path);
 
 // The entries of a folder other than "." and "..", one at a time.
 class CDirectoryListing {

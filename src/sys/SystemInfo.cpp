@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "sys/FileStream.h"
+#include "sys/FileUtil.h"
 #include "sys/SystemLibrary.h"
 #include "sys/Win32Handle.h"
 
@@ -135,7 +136,14 @@ bool Is64BitSystem() {
 std::wstring OwnExecutablePath() {
     wchar_t path[kModulePathChars] = {};
     const DWORD length = ::GetModuleFileNameW(nullptr, path, kModulePathChars - 1);
-    return std::wstring(path, length);
+    const std::wstring modulePath(path, length);
+    if (IsFullPath(modulePath)) return modulePath;
+    // Wine names a program that no drive letter covers without drive or
+    // leading backslashes ("unix\tmp\x\Setup.exe"), which opens nowhere; the
+    // process's image name is the same file as "\\?\unix\tmp\x\Setup.exe".
+    std::wstring imagePath;
+    if (GetProcessImagePath(::GetCurrentProcessId(), imagePath) && IsFullPath(imagePath)) return imagePath;
+    return modulePath;
 }
 
 std::wstring OwnExecutableFileName() {

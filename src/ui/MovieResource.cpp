@@ -10,6 +10,7 @@
 
 #include "net/TcpHttp.h"
 #include "server/GatewayReply.h"
+#include "server/ServerConstants.h"
 #include "ui/PkgMessages.h"
 
 using namespace Gdiplus;
@@ -32,7 +33,9 @@ std::string HttpGet(const std::string& host, uint16_t port, const std::string& p
     try {
         CTCPHttp http(host, port);
         http.WatchStop(stop);
-        http.SetTimeouts(banner::kSocketWaitMs, banner::kSocketWaitMs);
+        // The banner asks the same gateway as the package query, over the
+        // same link; a stop is watched while it waits.
+        http.SetTimeouts(server::kGatewayTimeoutMs, server::kGatewayTimeoutMs);
         return http.Get(path, host);
     } catch (...) {
         return {};

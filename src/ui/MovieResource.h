@@ -30,9 +30,6 @@
 
 namespace banner {
 
-// Also the longest pause between two pieces of a reply that the banner
-// accepts: a slower server leaves the placeholder up.
-inline constexpr int32_t kSocketWaitMs = 600;
 // Delays of 0 and 1 hundredths are played as 10, as browsers do: a GIF that
 // asks for no delay would otherwise flood the window with repaint requests.
 inline constexpr uint32_t kShortestFrameDelay = 2;

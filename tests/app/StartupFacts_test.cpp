@@ -12,6 +12,7 @@
 #include "sys/FileUtil.h"
 #include "sys/Folders.h"
 #include "sys/TextEncoding.h"
+#include "tests/support/DrivelessFolder.h"
 #include "tests/support/InstallerProcess.h"
 
 namespace {
@@ -65,14 +66,35 @@ TEST(StartupFacts, BeginTimeAndLauncherReachAnExistingDataFolder) {
     EXPECT_EQ(ReadConfig(L"path"), L"");
 }
 
-TEST(StartupFacts, FirstRunKeepsItsFactsInMemoryOnly) {
-    DeleteTree(GetProductDataFolder());
+// A machine that never ran the installer: no DraymontPkg folder at all.
+TEST(StartupFacts, FirstRunWritesItsFactsOnceTheDataFolderExists) {
+    DeleteTree(GetDataRootFolder());
+    ASSERT_FALSE(DirectoryExists(GetDataRootFolder()));
+    const int64_t before = std::time(nullptr);
     const ProcessResult result = RunInstallerAndQuit(ChannelInstaller(), kInstallerTimeoutMs);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0u);
-    // The folder is created after the start facts were written.
-    EXPECT_TRUE(DirectoryExists(GetProductDataFolder()));
-    EXPECT_FALSE(FileExists(ConfigPath()));
+
+    ASSERT_TRUE(FileExists(ConfigPath()));
+    const int64_t begin = std::stoll(WideToUtf8(ReadConfig(L"begin_timestamp")));
+    EXPECT_GE(begin, before);
+    EXPECT_LE(begin, static_cast<int64_t>(std::time(nullptr)));
+    EXPECT_EQ(_wcsicmp(ReadConfig(L"launch_appname").c_str(), OwnPath().c_str()), 0)
+        << WideToUtf8(ReadConfig(L"launch_appname"));
+}
+
+// Under Wine the program's own path then has no drive and no leading
+// backslashes; on Windows a share gives "\\server\share\...". Either way the
+// installer opens its own file and goes on to its window.
+TEST(StartupFacts, InstallerStartedOutsideEveryDriveShowsItsWindow) {
+    DrivelessFolder folder;
+    ASSERT_TRUE(folder.Exists());
+    const std::wstring installer = folder.Copy(InstallerPath(), L"TarvelSetup_U1234567.exe");
+    ASSERT_FALSE(installer.empty());
+    const ProcessResult result = RunInstallerAndQuit(installer, kInstallerTimeoutMs);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(result.windowShown);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@ installer ends. The oracles are the events and click records the collector
 received, the cloud's request log, the stand-in setup program's log and the
 addresses the prefix's browser was asked to open.
 
-    failure_e2e.py download | install
+    failure_e2e.py download | install | later
+
+later: the user answers the first two download failures with "稍后重试" and
+installs again from the first page each time; the third failure of the run
+still offers the manual download.
 
 Screenshots of every dialog land in <build>/artifacts/flow-fail-<case>-<n>.png.
 """
@@ -25,7 +29,7 @@ import desktop  # noqa: E402
 from collector import Collector  # noqa: E402
 from e2e import BINARY, HOST, PORT, check, cloud, events, fail  # noqa: E402
 from loopback import read_env  # noqa: E402
-from pages import BEGIN_INSTALL, DIALOG_WIDTH, FIRST_BUTTON, PAGE_WIDTH  # noqa: E402
+from pages import BEGIN_INSTALL, DIALOG_WIDTH, FIRST_BUTTON, PAGE_WIDTH, SECOND_BUTTON  # noqa: E402
 
 ATTEMPTS = 3
 # The click records of a run: install now on the first page, then the first
@@ -161,9 +165,45 @@ def install():
     print("installation failures: ok")
 
 
+def later():
+    """"稍后重试" leads back to the first page; each new attempt from there
+    counts on from the failures before it."""
+    with Collector(HOST, PORT) as collector:
+        process = start_installer()
+        main = installer_window(width=PAGE_WIDTH)
+        time.sleep(0.5)
+        dialog = None
+        for attempt in range(1, ATTEMPTS + 1):
+            main.click_rect(BEGIN_INSTALL)
+            dialog = next_dialog(main, dialog)
+            shot(dialog, "fail-later", str(attempt))
+            dialog.click_rect(SECOND_BUTTON)
+            if attempt < ATTEMPTS:
+                check(desktop.wait_gone(dialog, 10), "the dialog stayed after 稍后重试")
+                time.sleep(1.0)
+                check(process.poll() is None and main.visible(), "the installer left after 稍后重试")
+                shot(main, "fail-later", "%d-first-page" % attempt)
+        wait_exit(process, 60)
+        collector.wait_for(lambda r: events(r, "vSoftQuit"), 5)
+        records = collector.records()
+    names = event_names(records)
+    print("events:", names)
+    pages = [page for page, _ in clicks(records)]
+    # The first page, the network error dialog twice, then the manual
+    # download dialog on the third failure.
+    expected = [INSTALL_NOW[0], "0007", INSTALL_NOW[0], "0007", INSTALL_NOW[0], "0010"]
+    check(pages == expected, "click records' pages %r, expected %r" % (pages, expected))
+    check(names.count("vSoftDownloadStart") == ATTEMPTS, "download starts: %r" % names)
+    check(names.count("pConfirmInstall") == ATTEMPTS, "installs confirmed: %r" % names)
+    check(len(package_gets()) >= ATTEMPTS, "package GETs: %r" % package_gets())
+    check(stand_in_runs("install") == [], "a setup program ran: %r" % stand_in_runs("install"))
+    print("retry later: ok")
+
+
 SCENARIOS = {
     "download": (download, "md5=wrong"),
     "install": (install, "product=fail5"),
+    "later": (later, "md5=wrong"),
 }
 
 if __name__ == "__main__":

@@ -2,6 +2,9 @@
 the harness's display, with the local cloud serving the stand-in product:
 
     pages_e2e.py custom      a typed folder and no experience programme
+    pages_e2e.py update      an older product installed: its folder, then a typed one
+    pages_e2e.py late        the package information later than the window waits for it
+    pages_e2e.py slow        a setup program that takes its time: the installing phase
     pages_e2e.py cancel      the cancel prompt from the first and the custom page
     pages_e2e.py diskspace   a product larger than the free space
     pages_e2e.py tray        hiding to the notification area during the download
@@ -38,6 +41,9 @@ POST_TO_INSTALLER = os.path.join(BINARY, "tests", "app", "post_to_installer.exe"
 TRAY_ICON = (10, 10)
 CUSTOM_PARENT = "C:\\TarvelCustom"
 CUSTOM_FOLDER = CUSTOM_PARENT + "\\Draymont\\Tarvel"
+# Where an older product was installed, and the stand-in product put there.
+OLD_FOLDER = "C:\\TarvelOld"
+BUILT_PRODUCT = os.path.join(BINARY, "tools", "product", standin.PRODUCT_FILE)
 # A point of the custom page's title: pressing there takes the focus from the
 # edit box, which then hands its text to the page.
 CUSTOM_TITLE_POINT = (300, 94)
@@ -46,6 +52,9 @@ CUSTOM_TITLE_POINT = (300, 94)
 # whenever it shows or hides a top-level window, on the window's own thread.
 QUIT_SECONDS = 2.0
 WINE_WINDOW_SECONDS = 2.0
+# A point of the progress bar that fills at 90 % (the bar runs from x 48 to
+# 552 on row 360).
+NINETY_PERCENT = (502, 360)
 # A patch of the lower part of a 600 x 400 page, black until it is painted.
 PAINTED_PROBE = (280, 360, 320, 390)
 # The page codes of the click records.
@@ -198,6 +207,121 @@ def custom():
           "a product in the default folder")
     check(wine("reg", "query", standin.PRODUCT_KEY, "/reg:32") == 0, "no uninstall entry")
     print("custom: ok")
+
+
+def plant_product():
+    """The stand-in product (version 3.1.0.0) installed in OLD_FOLDER."""
+    os.makedirs(unix_path(OLD_FOLDER), exist_ok=True)
+    shutil.copy(BUILT_PRODUCT, unix_path(OLD_FOLDER + "\\" + standin.PRODUCT_FILE))
+    icon = OLD_FOLDER + "\\" + standin.PRODUCT_FILE
+    check(wine("reg", "add", standin.PRODUCT_KEY, "/v", "DisplayIcon", "/d", icon, "/f", "/reg:32") == 0,
+          "could not register the installed product")
+
+
+def update():
+    """An older product is installed outside the usual folder: the custom page
+    shows its folder unchanged on every visit, and a folder typed after the
+    second visit still gets the product's subfolder."""
+    clean_machine()
+    cloud("reset")
+    cloud("set?product=ok&version_code=3.2.0.0")
+    plant_product()
+    with Collector(HOST, PORT) as collector:
+        process = flow.start_installer()
+        window = flow.installer_window(width=PAGE_WIDTH)
+        time.sleep(0.5)
+        shot(window, "update", "1-first")
+        shown = []
+        for visit in (1, 2):
+            window.click_rect(BEGIN_CUSTOM)
+            time.sleep(0.8)
+            shot(window, "update", "%d-custom-visit%d" % (visit + 1, visit))
+            shown.append(pixels(window, CUSTOM_EDIT))
+            if visit == 1:
+                window.click_rect(CUSTOM_BACK)
+                time.sleep(0.8)
+        check(shown[0] == shown[1], "the second visit showed another folder than the first")
+        type_folder(window, CUSTOM_PARENT)
+        shot(window, "update", "4-typed")
+        window.click_rect(CUSTOM_INSTALL)
+        wait_until(finished, 90, "the finished page")
+        time.sleep(0.5)
+        window.click_rect(FINISHED_START)
+        wait_exit(process, 20)
+        time.sleep(1.0)
+        records = collector.records()
+
+    check(events(records, "vReInstall") == [], "an older product counted as up to date")
+    setups = stand_in_runs("install")
+    check(len(setups) == 1, "setup runs: %r" % setups)
+    check(setups and setups[0]["dir"] == CUSTOM_FOLDER,
+          "the setup program's folder %r, expected %r" % (setups[0]["dir"] if setups else None, CUSTOM_FOLDER))
+    check(os.path.exists(unix_path(CUSTOM_FOLDER + "\\" + standin.PRODUCT_FILE)), "no product in " + CUSTOM_FOLDER)
+    check(not os.path.exists(unix_path(CUSTOM_PARENT + "\\" + standin.PRODUCT_FILE)),
+          "the product landed in the chosen folder itself")
+    print("update: ok")
+
+
+def late():
+    """The installed product is as new as the server's, but the package
+    query answers only after the window's two seconds: the comparison goes on
+    without it, and the first page offers the installation."""
+    delay = 4.0
+    clean_machine()
+    cloud("reset")
+    cloud("set?product=ok&pkg_delay=%s" % delay)
+    plant_product()
+    with Collector(HOST, PORT) as collector:
+        process = flow.start_installer()
+        window = flow.installer_window()
+        time.sleep(0.5)
+        shot(window, "late", "1-first")
+        check(window.geometry()[2] == PAGE_WIDTH, "the window is %r wide, not the first page" % window.geometry()[2])
+        window.click_rect(BEGIN_CLOSE)
+        find_dialog().click_rect(FIRST_BUTTON)
+        wait_exit(process, 20)
+        collector.wait_for(lambda r: events(r, "vSoftQuit"), 5)
+        records = collector.records()
+    check(events(records, "vReInstall") == [], "the reminder was reported: %r" % event_names(records))
+    check(events(records, "vInstallPage") == [{"is_reinstall": False, "windows_name": "立即安装"}],
+          "vInstallPage: %r" % events(records, "vInstallPage"))
+    print("late package information: ok")
+
+
+def slow():
+    """A setup program that takes half a minute: the page goes on from the
+    download's 80 % while it runs, and the finished page follows its end."""
+    clean_machine()
+    cloud("reset")
+    cloud("set?product=slow")
+    with Collector(HOST, PORT) as collector:
+        process = flow.start_installer()
+        window = flow.installer_window(width=PAGE_WIDTH)
+        time.sleep(0.5)
+        window.click_rect(BEGIN_INSTALL)
+        collector.wait_for(lambda r: events(r, "vSoftInstallStart"), 60)
+        wait_until(lambda: bar_filled_at(window, NINETY_PERCENT), 28, "the bar to pass 90 % during the installation")
+        shot(window, "slow", "1-installing")
+        check(not finished() and stand_in_runs("install") == [], "the setup program ended before the bar's 90 %")
+        wait_until(finished, 60, "the finished page")
+        time.sleep(0.5)
+        shot(window, "slow", "2-finished")
+        window.click_rect(FINISHED_START)
+        wait_exit(process, 20)
+        records = collector.records()
+    names = event_names(records)
+    check(in_order(names, ["vSoftInstallStart", "pSoftInstallResult"]), "events: %r" % names)
+    check(len(stand_in_runs("install")) == 1, "setup runs: %r" % stand_in_runs("install"))
+    print("slow setup program: ok")
+
+
+def bar_filled_at(window, point):
+    """The bar's green at this point: red low, green high, in the first byte
+    of each channel (the screen gives 8 or 16 bits per channel)."""
+    x, y = point
+    pixel = pixels(window, (x, y, x + 1, y + 1))
+    width = len(pixel) // 3
+    return pixel[0] < 100 and pixel[width] > 150
 
 
 def cancel_from_begin():
@@ -392,17 +516,22 @@ def tray():
     names = event_names(records)
     check(in_order(names, ["vSoftDownloadStart", "pSoftDownloadResult", "pSoftInstallResult", "vSoftQuit"]),
           "events: %r" % names)
+    # The second start only brought the first to the front: it reported
+    # neither a start nor a quit of its own.
+    check(names.count("pSoftInstall") == 1 and names.count("vSoftQuit") == 1, "starts and quits: %r" % names)
     check(len(stand_in_runs("install")) == 1, "setup runs: %r" % stand_in_runs("install"))
     print("tray: ok")
 
 
-CASES = {"custom": custom, "cancel": cancel, "diskspace": diskspace, "tray": tray}
+CASES = {"custom": custom, "update": update, "late": late, "slow": slow, "cancel": cancel, "diskspace": diskspace,
+         "tray": tray}
 
 
 def remove_custom_folder():
-    path = unix_path(CUSTOM_PARENT)
-    if os.path.isdir(path):
-        shutil.rmtree(path)
+    for folder in (CUSTOM_PARENT, OLD_FOLDER):
+        path = unix_path(folder)
+        if os.path.isdir(path):
+            shutil.rmtree(path)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.environ["TARVEL_SOURCE_DIR"], "tools", "cloud"))
@@ -124,9 +125,26 @@ def main():
     finally:
         reg("delete")
 
+    # Started from a folder no drive letter covers, as a user may start it from
+    # a share: Wine then names the program "unix\tmp\...\TarvelSetup_U1234567.exe".
+    check_driveless_start()
+
     if failures:
         sys.exit(1)
     print("start-up facts: ok")
+
+
+def check_driveless_start():
+    folder = tempfile.mkdtemp(prefix="tarvel-share-", dir="/tmp")
+    try:
+        installer = shutil.copy(ORDINARY_BUILD, os.path.join(folder, "TarvelSetup_U1234567.exe"))
+        cloud("reset")
+        values = start_event(installer, welcome=True)
+        print("started outside every drive:", values)
+        check(values.get("soft_package_name") == "TarvelSetup_U1234567", "soft_package_name %r" % values)
+        check_welcome_channel("1234567", "the installer outside every drive")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 main()

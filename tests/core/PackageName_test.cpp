@@ -19,6 +19,11 @@ const ChannelCase kChannelCases[] = {
     {"C:\\Downloads\\Setup_U.exe", "Setup_U", ""},
     {"C:\\Downloads\\Setup_u12.exe", "Setup_u12", "u12"},
     {"C:\\下载\\安装_渠道.exe", "安装_渠道", "渠道"},
+    {"\\\\server\\share\\TarvelSetup_U1234567.exe", "TarvelSetup_U1234567", "1234567"},
+    {"\\\\?\\UNC\\server\\share\\TarvelSetup_U1234567.exe", "TarvelSetup_U1234567", "1234567"},
+    {"\\\\?\\C:\\Downloads\\TarvelSetup_U1234567.exe", "TarvelSetup_U1234567", "1234567"},
+    {"\\\\?\\unix\\tmp\\x\\TarvelSetup_U1234567.exe", "TarvelSetup_U1234567", "1234567"},
+    {"unix\\tmp\\x\\TarvelSetup_U1234567.exe", "TarvelSetup_U1234567", "1234567"},
     {"Setup_abc.exe", "", ""},
     {"C:\\x\\.ex", "", ""},
 };

@@ -131,6 +131,29 @@ TEST_F(CustomeViewTest, FoldersGetTheProductSubfolderAndUnsafeOnesAreRefused) {
     EXPECT_EQ(page.InstallPath(), L"C:\\Games\\Draymont\\Tarvel");
 }
 
+// The main window's calls on every visit from the first page of an update,
+// with the user's folders between them: the installed folder shown again
+// must not let the next choice go without the product's subfolder.
+TEST_F(CustomeViewTest, EveryVisitAfterTheInstalledFolderAppendsAgain) {
+    CTestCustomeView& page = Open();
+    const std::wstring installed = L"C:\\Program Files\\Tarvel";
+    for (int visit = 1; visit <= 3; ++visit) {
+        page.ClearAppendFolder();
+        page.SetInstallPath(installed);
+        ASSERT_EQ(page.InstallPath(), installed) << "visit " << visit;
+    }
+    page.browsed = L"D:\\";
+    ClickOn(kBrowse);
+    EXPECT_EQ(page.InstallPath(), L"D:\\Draymont\\Tarvel");
+    EXPECT_EQ(EditText(), L"D:\\Draymont\\Tarvel");
+
+    // Back on the first page with the chosen folder, then here again.
+    page.ClearAppendFolder();
+    page.SetInstallPath(page.InstallPath());
+    page.SetInstallPath(L"C:\\Games");
+    EXPECT_EQ(page.InstallPath(), L"C:\\Games\\Draymont\\Tarvel");
+}
+
 TEST_F(CustomeViewTest, FreeSpaceDecidesTheInstallButtonAndTheWarning) {
     struct Case {
         int64_t installationSize;

@@ -14,6 +14,7 @@
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/ButtonResource.h"
+#include "ui/PkgMessages.h"
 #include "ui/ResourceManager.h"
 
 namespace {
@@ -235,6 +236,42 @@ TEST_F(DialogTest, EachButtonRecordsItsClickAndEndsTheLoop) {
         MSG quit;
         EXPECT_FALSE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << c.what;
     }
+}
+
+// An owner that counts what reaches it.
+class CCountingOwner : public pagetest::CMainHost {
+public:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PKG_PROGRESS || message == WM_LBUTTONDOWN || message == WM_KEYDOWN) ++reached;
+        return CMainHost::HandleMessage(message, wParam, lParam);
+    }
+    int reached = 0;
+};
+
+// While a dialog runs, the progress the driver posts to the main window and
+// the input meant for it are dropped, not kept for after the dialog.
+TEST_F(DialogTest, TheLoopDropsWhatOtherWindowsWereSent) {
+    CCountingOwner owner;
+    ErrorWindow dialog(owner.Hwnd(), skin_, &logger_);
+    dialog.SetMode(ErrorView::kAfterDownloadFailure);
+    const std::wstring className = ClassOf(dialog.Hwnd());
+    bool retry = false;
+    {
+        CModalDriver driver(className.c_str(), [&](HWND shown) {
+            ::PostMessageW(owner.Hwnd(), WM_PKG_PROGRESS, 0, 0);
+            ::PostMessageW(owner.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
+            ::PostMessageW(owner.Hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+            pagetest::PostClick(shown, pagetest::kFirstButton.x, pagetest::kFirstButton.y);
+        });
+        retry = RunModalDialog(dialog, owner.Hwnd(), WM_PKG_RETRY);
+        driver.Finish();
+        ASSERT_TRUE(driver.Found());
+    }
+    EXPECT_TRUE(retry);
+    MSG left;
+    EXPECT_FALSE(::PeekMessageW(&left, owner.Hwnd(), 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_INPUT))
+        << "left for the owner: " << left.message;
+    EXPECT_EQ(owner.reached, 0);
 }
 
 }  // namespace

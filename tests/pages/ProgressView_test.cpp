@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sys/FileUtil.h"
+#include "sys/TextEncoding.h"
 #include "tests/support/LocalCloud.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
@@ -262,6 +263,28 @@ TEST_F(ProgressViewTest, ASuccessfulInstallationShowsTheWindowAndAsksForTheFinis
     Pump(200);
     EXPECT_EQ(Status(), StatusFor(100));
     EXPECT_EQ(window_->pages, std::vector<int>{kPageFinished});
+}
+
+// The setup program runs until the test lets it end: meanwhile the page
+// shows the installing phase, above the download's 80 % and below 100 %.
+TEST_F(ProgressViewTest, ARunningSetupProgramShowsTheInstallingPhaseUntilItEnds) {
+    PackageExitingWith(0);
+    const std::wstring hold = scratch_.Path(L"exit_0.hold");
+    ASSERT_TRUE(::CloseHandle(
+        ::CreateFileW(hold.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    Open();
+    view().StartDownload(kFolder);
+    const auto installing = [&] {
+        const uint32_t percent = Find<CProgressResource>(CProgressResource::kId).percent;
+        return percent > 80 && percent < 100 && Status() == StatusFor(static_cast<int32_t>(percent));
+    };
+    ASSERT_TRUE(PumpUntil(installing, 20000)) << WideToUtf8(Status());
+    EXPECT_TRUE(window_->pages.empty());
+
+    ASSERT_TRUE(RemoveFile(hold));
+    ASSERT_TRUE(PumpUntil([&] { return !window_->pages.empty(); }, 20000));
+    EXPECT_EQ(window_->pages, std::vector<int>{kPageFinished});
+    EXPECT_EQ(Status(), StatusFor(100));
 }
 
 // Two failures of a kind offer a retry, the third the manual dialog and the

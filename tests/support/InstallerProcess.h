@@ -25,6 +25,8 @@ struct ProcessResult {
     DWORD exitCode = 0;
     // RunInstallerAndQuit: from posting the quit message to the process's end.
     DWORD quitToExitMs = 0;
+    // RunInstallerAndQuit: the main window showed before the process ended.
+    bool windowShown = false;
 };
 
 // Starts the program and waits up to timeoutMs; a program still running then
@@ -93,6 +95,7 @@ inline ProcessResult RunInstallerAndQuit(const std::wstring& path, DWORD timeout
         return result;
     }
     if (quitAt != 0) result.quitToExitMs = ::GetTickCount() - quitAt;
+    result.windowShown = quitAt != 0;
     result.finished = true;
     ::GetExitCodeProcess(process.Get(), &result.exitCode);
     return result;

@@ -26,6 +26,38 @@ TEST(FileUtil, PathPieces) {
     EXPECT_EQ(GetFileNamePart(L"C:\\a\\b\\"), L"");
 }
 
+// The forms the installer's own path takes: on a drive, on a share, in the
+// device namespace, and Wine's name for a folder no drive covers.
+TEST(FileUtil, OwnPathForms) {
+    struct Case {
+        const wchar_t* path;
+        bool full;
+        const wchar_t* directory;
+    };
+    const Case cases[] = {
+        {L"C:\\Downloads\\TarvelSetup_U1234567.exe", true, L"C:\\Downloads\\"},
+        {L"\\\\server\\share\\TarvelSetup_U1234567.exe", true, L"\\\\server\\share\\"},
+        {L"\\\\?\\UNC\\server\\share\\TarvelSetup_U1234567.exe", true, L"\\\\?\\UNC\\server\\share\\"},
+        {L"\\\\?\\C:\\Downloads\\TarvelSetup_U1234567.exe", true, L"\\\\?\\C:\\Downloads\\"},
+        {L"\\\\?\\unix\\tmp\\x\\TarvelSetup_U1234567.exe", true, L"\\\\?\\unix\\tmp\\x\\"},
+        {L"unix\\tmp\\x\\TarvelSetup_U1234567.exe", false, nullptr},
+        {L"\\tmp\\TarvelSetup_U1234567.exe", false, nullptr},
+        {L"C:TarvelSetup_U1234567.exe", false, nullptr},
+        {L"1:\\TarvelSetup_U1234567.exe", false, nullptr},
+        {L"\\\\\\server\\TarvelSetup_U1234567.exe", false, nullptr},
+        {L"", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = c.path;
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        EXPECT_EQ(IsFullPath(path), c.full);
+        if (!c.full) continue;
+        EXPECT_EQ(GetDirectoryPart(path), c.directory);
+        EXPECT_EQ(GetFileNamePart(path), L"TarvelSetup_U1234567.exe");
+        EXPECT_EQ(GetExtension(path), L".exe");
+    }
+}
+
 TEST(FileUtil, ValidFolderPaths) {
     struct Case {
         const wchar_t* path;

@@ -13,6 +13,9 @@
 
 #include "sys/FileUtil.h"
 #include "sys/Win32Handle.h"
+#include "tests/support/DrivelessFolder.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/sys/SystemInfoProbe.h"
 
 namespace {
 
@@ -167,6 +170,42 @@ TEST(SystemInfo, SnapshotThatNeverFitsGivesUp) {
     EXPECT_GT(fakeCalls, 1);
     cProcInfo missing(nullptr);
     EXPECT_FALSE(missing.Take());
+}
+
+// The exit code of a program run to its end; -1 when it did not start or end.
+int RunToEnd(const std::wstring& path, const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + path + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &info)) {
+        return -1;
+    }
+    KernelHandle process(info.hProcess);
+    KernelHandle thread(info.hThread);
+    if (::WaitForSingleObject(process.Get(), kProbeTimeoutMs) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process.Get(), 1);
+        return -1;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.Get(), &code);
+    return static_cast<int>(code);
+}
+
+// A program started from a share, in the device namespace or (under Wine)
+// from a folder no drive covers still knows a path that opens its own file.
+TEST(SystemInfo, OwnFileOpensWhereverTheProgramWasStarted) {
+    ScratchFolder scratch;
+    DrivelessFolder driveless;
+    ASSERT_TRUE(driveless.Exists());
+    const std::wstring onDrive = scratch.Path(kOwnProbeFileName);
+    ASSERT_TRUE(::CopyFileW(ProbePath().c_str(), onDrive.c_str(), FALSE));
+    const std::wstring outsideDrives = driveless.Copy(ProbePath(), kOwnProbeFileName);
+    ASSERT_FALSE(outsideDrives.empty());
+    for (const std::wstring& path : {onDrive, L"\\\\?\\" + onDrive, outsideDrives}) {
+        EXPECT_EQ(RunToEnd(path, L"own"), kOwnFileOpened) << Narrow(path);
+    }
 }
 
 TEST(SystemInfo, UnknownProcessAnswersFalse) {

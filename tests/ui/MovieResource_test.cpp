@@ -130,11 +130,16 @@ public:
 
     void Reply(const std::string& path, std::string body, int status = 200) {
         CXMutexLock hold(lock_);
-        routes_[path] = {status, std::move(body), false};
+        routes_[path] = {status, std::move(body), false, 0};
+    }
+    // A reply that starts only after a pause, as over a slow link.
+    void LateReply(const std::string& path, std::string body, DWORD pauseMs) {
+        CXMutexLock hold(lock_);
+        routes_[path] = {200, std::move(body), false, pauseMs};
     }
     void Silent(const std::string& path) {
         CXMutexLock hold(lock_);
-        routes_[path] = {0, "", true};
+        routes_[path] = {0, "", true, 0};
     }
     int Requests(const std::string& path) {
         CXMutexLock hold(lock_);
@@ -153,6 +158,7 @@ private:
         int status;
         std::string body;
         bool silent;
+        DWORD pauseMs;
     };
 
     void Serve() {
@@ -169,7 +175,7 @@ private:
 
     void Answer(SocketHandle connection) {
         const std::string path = RequestPath(connection.Get());
-        Route route{404, "", false};
+        Route route{404, "", false, 0};
         {
             CXMutexLock hold(lock_);
             ++counts_[path];
@@ -179,6 +185,7 @@ private:
             silent_.push_back(std::move(connection));
             return;
         }
+        ::Sleep(route.pauseMs);
         const std::string reply = "HTTP/1.1 " + std::to_string(route.status) +
                                   " Scripted\r\nContent-Length: " + std::to_string(route.body.size()) +
                                   "\r\nConnection: close\r\n\r\n" + route.body;
@@ -346,6 +353,19 @@ TEST_F(MovieTest, PausedFramesAdvanceWithoutRepaintRequests) {
 
     movie->paused = false;
     EXPECT_GE(Repaints(300).size(), 2u);
+}
+
+// Each reply keeps the banner waiting longer than a page takes to answer on
+// a good link, but well within what the gateway's own queries allow.
+TEST_F(MovieTest, ASlowLinkStillGetsTheAnimation) {
+    constexpr DWORD kPauseMs = 1500;
+    peer_.LateReply("/late-config", ConfigReply("server.success", peer_.Url("/late.gif")), kPauseMs);
+    peer_.LateReply("/late.gif", Gif({10, 10}), kPauseMs);
+    auto movie = Movie("/late-config");
+    CDibCanvas canvas(nullptr, kWidth, kHeight);
+    Paint(*movie, canvas);
+    EXPECT_TRUE(WaitUntil([&] { return movie->HasMovie(); }, 4 * kPauseMs + 5000));
+    EXPECT_EQ(peer_.Requests("/late.gif"), 1);
 }
 
 TEST_F(MovieTest, AnyFailureKeepsThePlaceholder) {

@@ -1,7 +1,9 @@
 """The demo's user when nobody is at the display: drives the installer as a
 person would (install now, then start the product on the finished page; on
 the reminder page, open the product; in a failure dialog, retry twice, then
-give up) and saves a picture of each page and dialog.
+give up) and saves a picture of each page and dialog. With
+TARVEL_DEMO_PICTURES set it first looks at the custom-install page and the
+cancel prompt too (and keeps the first page), for the README's pictures.
 
     drive.py <demo folder> <collector records file>
 """
@@ -14,8 +16,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 
 import desktop  # noqa: E402
-from pages import (BEGIN_INSTALL, DIALOG_WIDTH, FINISHED_START, FIRST_BUTTON, REMINDER_OPEN, SECOND_BUTTON,  # noqa: E402
-                   TITLE)
+from pages import (BEGIN_CLOSE, BEGIN_CUSTOM, BEGIN_INSTALL, CUSTOM_BACK, DIALOG_WIDTH, FINISHED_START,  # noqa: E402
+                   FIRST_BUTTON, REMINDER_OPEN, SECOND_BUTTON, TITLE)
 
 
 def recorded(records, name):
@@ -62,6 +64,25 @@ def follow_progress(folder, records, timeout):
     return "timeout"
 
 
+def visit_custom_page_and_cancel_prompt(folder, window):
+    """The custom-install page and back, the cancel prompt and "取消": the
+    first page is up again afterwards."""
+    window.click_rect(BEGIN_CUSTOM)
+    time.sleep(1.0)
+    window.screenshot(os.path.join(folder, "page-2-custom.png"))
+    window.click_rect(CUSTOM_BACK)
+    time.sleep(1.0)
+    window.click_rect(BEGIN_CLOSE)
+    desktop.find_window(TITLE, timeout=10, width=DIALOG_WIDTH)
+    # Wine may replace a window's X window while it makes it layered.
+    time.sleep(0.5)
+    prompt = desktop.find_window(TITLE, timeout=10, width=DIALOG_WIDTH)
+    prompt.screenshot(os.path.join(folder, "dialog-cancel.png"))
+    prompt.click_rect(SECOND_BUTTON)
+    desktop.wait_gone(prompt)
+    time.sleep(0.5)
+
+
 def main():
     folder, records = sys.argv[1], sys.argv[2]
     window = desktop.find_window(TITLE, timeout=60)
@@ -72,6 +93,8 @@ def main():
         window.click_rect(REMINDER_OPEN)
         return 0
     window.screenshot(os.path.join(folder, "page-1-first.png"))
+    if os.environ.get("TARVEL_DEMO_PICTURES"):
+        visit_custom_page_and_cancel_prompt(folder, window)
     window.click_rect(BEGIN_INSTALL)
     time.sleep(1.0)
     window.screenshot(os.path.join(folder, "page-3-progress.png"))
