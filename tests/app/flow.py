@@ -60,7 +60,7 @@ def start_installer(channel="web"):
     # What Wine prints of a crash goes to a file, never a pipe: a Wine helper
     # process that inherited a pipe would hold the run open.
     os.makedirs(ARTIFACTS, exist_ok=True)
-    log = os.path.join(ARTIFACTS, "installer-%d.log" % (len(_started) + 1))
+    log = os.path.join(ARTIFACTS, "installer-%d-%d.log" % (os.getpid(), len(_started) + 1))
     with open(log, "wb") as output:
         process = subprocess.Popen([WINE_RUN, path], stdin=subprocess.DEVNULL, stdout=output, stderr=output)
     process.log = log
