@@ -95,19 +95,27 @@ std::wstring SystemDriveRoot() {
 
 }  // namespace
 
+std::wstring GetUserRoamingFolder() {
+    wchar_t appData[MAX_PATH] = {};
+    if (!::SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE)) return {};
+    return appData;
+}
+
 std::wstring GetDataRootFolder() {
     static std::wstring root;
     if (!root.empty()) return root;
-    wchar_t appData[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE)) return root;
+    const std::wstring appData = GetUserRoamingFolder();
+    if (appData.empty()) return root;
     root = AddBackslash(appData) + kDataRootName;
-    if (!DirectoryExists(root)) CreateDirectoryPath(root);
+    if (!DirectoryExists(root) && !HasReparsePointBelow(appData, root)) CreateDirectoryPath(root);
     return root;
 }
 
 std::wstring GetProductDataFolder() {
     const std::wstring root = GetDataRootFolder();
-    return root.empty() ? root : root + kProductDataName;
+    if (root.empty()) return root;
+    const std::wstring folder = root + kProductDataName;
+    return HasReparsePointBelow(GetUserRoamingFolder(), folder) ? std::wstring() : folder;
 }
 
 std::wstring GetTempCacheFolder() { return TempCacheFolderValue(); }

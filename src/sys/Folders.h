@@ -21,10 +21,16 @@ inline constexpr wchar_t kDataRootName[] = L"DraymontPkg\\";
 inline constexpr wchar_t kTempCachePrefix[] = L"DraymontPkg_";
 inline constexpr wchar_t kProductDataName[] = L"TARVELAPP\\";
 
+// The user's roaming application-data folder, without a trailing backslash;
+// empty when unknown.
+std::wstring GetUserRoamingFolder();
 // The user's application-data folder + "DraymontPkg\", created when missing;
 // empty when the application-data folder is unknown.
 std::wstring GetDataRootFolder();
-// The data root folder + "TARVELAPP\" (not created here).
+// The data root folder + "TARVELAPP\" (not created here). Empty, as if there
+// were none, while the roaming folder or anything below it on the way is a
+// reparse point: the folders are the user's own, and the elevated installer
+// must not write where a link of theirs points. Asked anew on every call.
 std::wstring GetProductDataFolder();
 // The temporary cache folder with a trailing backslash; empty when it could
 // not be created or outside the process lifetime.
