@@ -41,6 +41,36 @@ function(tarvel_target_warnings target)
   target_compile_options(${target} PRIVATE ${TARVEL_WARNINGS})
 endfunction()
 
+# gdiplus.dll is no KnownDLL on Windows 7: the programs import it with a delay,
+# and the installer's src/sys/DllSearchOrder.cpp has it loaded from the system
+# folder, never from the program's own. The delay-import library is made once
+# per build tree from the functions that mingw's import library lists.
+function(tarvel_gdiplus_delay_library out)
+  set(lib ${CMAKE_BINARY_DIR}/generated/libgdiplus_delay.a)
+  if(NOT EXISTS ${lib})
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgdiplus.a
+                    OUTPUT_VARIABLE import OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND x86_64-w64-mingw32-nm -g --defined-only ${import} OUTPUT_VARIABLE symbols
+                    RESULT_VARIABLE listed)
+    string(REGEX MATCHALL " T [A-Za-z][A-Za-z0-9_]*" functions "${symbols}")
+    list(TRANSFORM functions REPLACE "^ T " "")
+    list(REMOVE_DUPLICATES functions)
+    list(LENGTH functions count)
+    if(NOT listed EQUAL 0 OR count LESS 100)
+      message(FATAL_ERROR "Listing the functions of ${import} failed")
+    endif()
+    list(JOIN functions "\n" exports)
+    set(def ${CMAKE_BINARY_DIR}/generated/gdiplus_delay.def)
+    file(WRITE ${def} "LIBRARY gdiplus.dll\nEXPORTS\n${exports}\n")
+    execute_process(COMMAND x86_64-w64-mingw32-dlltool --input-def ${def} --dllname gdiplus.dll
+                            --output-delaylib ${lib} RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+      message(FATAL_ERROR "Making the delay-import library of gdiplus.dll failed")
+    endif()
+  endif()
+  set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
 # tarvel_portable: the platform-free code, in every build.
 # tarvel_windows: everything else except the entry point, in the windows build.
 function(tarvel_finish_libraries)
@@ -55,9 +85,11 @@ function(tarvel_finish_libraries)
   get_property(windows GLOBAL PROPERTY TARVEL_WINDOWS_SOURCES)
   add_library(tarvel_windows STATIC ${windows})
   # No version or winhttp: they are no KnownDLLs and are loaded at run time
-  # from the system folder (sys/SystemLibrary.h).
+  # from the system folder (sys/SystemLibrary.h); gdiplus is imported with a
+  # delay (above).
+  tarvel_gdiplus_delay_library(gdiplus_delay)
   target_link_libraries(tarvel_windows PUBLIC tarvel_portable minizip
-    ws2_32 gdiplus gdi32 user32 shell32 shlwapi ole32 oleaut32 advapi32
+    ws2_32 ${gdiplus_delay} gdi32 user32 shell32 shlwapi ole32 oleaut32 advapi32
     winmm iphlpapi setupapi comdlg32 comctl32 uuid)
   tarvel_target_warnings(tarvel_windows)
 endfunction()
@@ -121,7 +153,8 @@ function(tarvel_add_installer target)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
     "${TARVEL_RC_ICON};${CMAKE_SOURCE_DIR}/src/resources/Installer.manifest;${dropped};${made}")
 
-  add_executable(${target} WIN32 ${CMAKE_SOURCE_DIR}/src/app/WinMain.cpp ${rc})
+  add_executable(${target} WIN32 ${CMAKE_SOURCE_DIR}/src/app/WinMain.cpp
+    ${CMAKE_SOURCE_DIR}/src/sys/DllSearchOrder.cpp ${rc})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
   target_link_options(${target} PRIVATE -municode)
   target_link_libraries(${target} PRIVATE tarvel_windows)

@@ -5,15 +5,11 @@
 #include "app/EntrySequence.h"
 #include "app/SingleInstance.h"
 #include "sys/Folders.h"
-#include "sys/SystemLibrary.h"
 
 namespace {
-// Objects of one file are built in the order they are defined: no DLL is
-// loaded at run time before the search has left the program's folder, which
-// is the user's download folder.
-const bool g_dllSearchRestricted = (RestrictDllSearchToSystemFolder(), true);
-// Created before the entry runs, deleted with its contents at process exit,
-// also when a second instance leaves early.
+// The DLL search has left the program's folder before this runs
+// (sys/DllSearchOrder.cpp). Created before the entry runs, deleted with its
+// contents at process exit, also when a second instance leaves early.
 TempCacheFolderLifetime g_tempCacheFolder;
 }  // namespace
 

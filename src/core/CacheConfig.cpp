@@ -25,7 +25,10 @@ std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin()
 
 const wchar_t* ConfigKeyName(ConfigKey key) { return kKeyNames[static_cast<size_t>(key)]; }
 
-CCacheConfig::CCacheConfig(std::wstring filePath) : filePath_(std::move(filePath)) { Initialise(); }
+CCacheConfig::CCacheConfig(std::wstring filePath, std::wstring linkFreeFrom)
+    : filePath_(std::move(filePath)), linkFreeFrom_(std::move(linkFreeFrom)) {
+    Initialise();
+}
 
 void CCacheConfig::Initialise() {
     if (!FileExists(filePath_)) {
@@ -99,6 +102,9 @@ void CCacheConfig::WriteKey(ConfigKey key, const std::wstring& value) const {
     // Without a product data folder a bare file name would land in the
     // Windows folder.
     if (filePath_.empty()) return;
+    // The folders are the user's, who may turn one into a link at any time
+    // while the installer runs: checked again before each write.
+    if (!linkFreeFrom_.empty() && HasReparsePointBelow(linkFreeFrom_, filePath_)) return;
     ::WritePrivateProfileStringW(kConfigSection, ConfigKeyName(key), value.c_str(), filePath_.c_str());
 }
 
@@ -112,9 +118,11 @@ void CCacheConfig::StoreIfNotEmpty(ConfigKey key, const std::wstring& value) {
 }
 
 CCacheConfig& GetCacheConfig() {
-    static CCacheConfig config([] {
-        const std::wstring folder = GetProductDataFolder();
-        return folder.empty() ? folder : folder + kConfigFileName;
-    }());
+    static CCacheConfig config(
+        [] {
+            const std::wstring folder = GetProductDataFolder();
+            return folder.empty() ? folder : folder + kConfigFileName;
+        }(),
+        GetUserRoamingFolder());
     return config;
 }

@@ -43,8 +43,11 @@ const wchar_t* ConfigKeyName(ConfigKey key);
 class CCacheConfig {
 public:
     // Reads the cached package from an existing file and keeps it only when
-    // it still verifies; otherwise writes empty "md5" and "path".
-    explicit CCacheConfig(std::wstring filePath);
+    // it still verifies; otherwise writes empty "md5" and "path". With
+    // linkFreeFrom (a folder above the file), every write first checks that
+    // neither it nor anything below it on the way to the file is a reparse
+    // point, and writes nothing when one is.
+    explicit CCacheConfig(std::wstring filePath, std::wstring linkFreeFrom = {});
 
     // Each setter stores the value and then writes its key; the setters that
     // take a condition ("only when not empty") change nothing without it.
@@ -93,6 +96,7 @@ private:
 
     std::wstring values_[static_cast<size_t>(ConfigKey::kCount)];
     std::wstring filePath_;
+    std::wstring linkFreeFrom_;
 };
 
 // The record of the product data folder's "config.ini"; created on first use.

@@ -31,6 +31,9 @@ DownloadEnvironment WithProcessDefaults(DownloadEnvironment env) {
     if (env.cache == nullptr) env.cache = &GetCacheConfig();
     if (env.appInfo == nullptr) env.appInfo = GetAppInfo();
     if (env.productFolder.empty()) env.productFolder = GetProductDataFolder();
+    // A product data folder behind a link is no place for the package: this
+    // run's own folder holds it, and the next run downloads it again.
+    if (env.productFolder.empty()) env.productFolder = GetTempCacheFolder();
     if (env.cdnFallbackUrl.empty()) env.cdnFallbackUrl = CdnFallbackUrl();
     if (env.probeHosts.empty()) env.probeHosts = {endpoints::kSupportHost, endpoints::kGatewayFallbackIp};
     if (env.probePort == 0) env.probePort = endpoints::kHttpPort;

@@ -140,6 +140,8 @@ std::wstring CDownloader::PackagePath(const std::wstring& serverName) const {
     // to the temporary cache folder: that folder is deleted at exit, so the
     // cache configuration would name a file that the next run never finds.
     if (!channelName.empty()) name = channelName;
+    // A bare name would land in whatever the current folder is.
+    if (env_.productFolder.empty()) return {};
     return env_.productFolder + name;
 }
 

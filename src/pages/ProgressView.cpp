@@ -93,6 +93,14 @@ CProgressView::CProgressView(HWND mainWindow, IResourceMgr* skin, InstallDriverE
     trayIcon_.cbSize = sizeof trayIcon_;
     trayIcon_.hWnd = mainWindow;
     trayIcon_.uID = kTrayIconId;
+    notificationArea_ = [](DWORD message, NOTIFYICONDATAW& icon) {
+        return ::Shell_NotifyIconW(message, &icon) != FALSE;
+    };
+    taskbarCreatedMessage_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+    // The installer runs elevated; the shell does not, and its broadcast
+    // would be filtered out without this.
+    if (taskbarCreatedMessage_ != 0)
+        ::ChangeWindowMessageFilterEx(mainWindow, taskbarCreatedMessage_, MSGFLT_ALLOW, nullptr);
     BuildSurface();
 }
 
@@ -152,6 +160,10 @@ void CProgressView::BuildStatus(CLayoutResource& statusArea) {
 }
 
 LRESULT CProgressView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (taskbarCreatedMessage_ != 0 && message == taskbarCreatedMessage_) {
+        OnTaskbarCreated();
+        return 0;
+    }
     switch (message) {
         case WM_PAINT:
             return PaintOpaque(message, wParam, lParam);
@@ -283,8 +295,8 @@ void CProgressView::OnClick(int32_t index, LPARAM) {
     const IBaseResource* widget = WidgetAt(index);
     if (widget == nullptr || widget->id != kHideButtonId) return;
     WriteClick(catalogue::action::kProgressHide);
-    HideToTray();
     banner_->paused = true;
+    HideToTray();
     ::PostMessageW(Hwnd(), WM_PKG_TRAY, 0, 0);
 }
 
@@ -298,8 +310,30 @@ void CProgressView::HideToTray() {
     if (trayIcon_.hIcon == nullptr) trayIcon_.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
     ::lstrcpynW(trayIcon_.szTip, kTrayTip, static_cast<int>(std::size(trayIcon_.szTip)));
     ::ShowWindow(Hwnd(), SW_HIDE);
-    inTray_ = ::Shell_NotifyIconW(NIM_ADD, &trayIcon_) != FALSE;
-    UpdateTrayTip();
+    AddTrayIcon();
+}
+
+// A hidden window without an icon could not be found again: where the shell
+// refuses the icon, the window shows itself again.
+void CProgressView::AddTrayIcon() {
+    inTray_ = notificationArea_(NIM_ADD, trayIcon_);
+    if (inTray_) {
+        UpdateTrayTip();
+        return;
+    }
+    ::ShowWindow(Hwnd(), SW_SHOW);
+    if (!finished_) banner_->paused = false;
+}
+
+// A restarted shell has lost the icon. The same broadcast also comes while
+// the icon is still there (the shell sends it when the display changes, Wine
+// when its tray window appears): an icon the shell still knows is left alone.
+void CProgressView::OnTaskbarCreated() {
+    if (!inTray_) return;
+    trayIcon_.uFlags = NIF_TIP;
+    const bool known = notificationArea_(NIM_MODIFY, trayIcon_);
+    trayIcon_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    if (!known) AddTrayIcon();
 }
 
 // While the window is hidden the icon's tip is the one place the user sees
@@ -311,7 +345,7 @@ void CProgressView::UpdateTrayTip() {
     if (tip == trayIcon_.szTip) return;
     ::lstrcpynW(trayIcon_.szTip, tip.c_str(), static_cast<int>(std::size(trayIcon_.szTip)));
     trayIcon_.uFlags = NIF_TIP;
-    ::Shell_NotifyIconW(NIM_MODIFY, &trayIcon_);
+    notificationArea_(NIM_MODIFY, trayIcon_);
     trayIcon_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 }
 
@@ -334,7 +368,7 @@ LRESULT CProgressView::BringToFront() {
 }
 
 void CProgressView::RemoveTrayIcon() {
-    ::Shell_NotifyIconW(NIM_DELETE, &trayIcon_);
+    notificationArea_(NIM_DELETE, trayIcon_);
     inTray_ = false;
 }
 

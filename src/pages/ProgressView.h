@@ -37,6 +37,10 @@ enum class FailureKind { kDownload, kInstall };
 // chose to retry (only the network error dialog offers it).
 using FailureDialog = std::function<bool(FailureKind kind, int32_t count)>;
 
+// Shell_NotifyIconW: the message (NIM_ADD, ...) for the icon; true when the
+// shell took it.
+using NotificationArea = std::function<bool(DWORD message, NOTIFYICONDATAW& icon)>;
+
 class CProgressView : public IBaseView, private IInstallDriverSink {
 public:
     // Widget ids the page's surface uses.
@@ -59,6 +63,9 @@ public:
     // Where the percentage is mirrored on the taskbar; null (the default)
     // shows it nowhere else. taskbar outlives the page.
     void SetTaskbar(ITaskbarProgress* taskbar) { taskbar_ = taskbar; }
+    // Where the icon goes; the shell's own notification area unless a test
+    // hands in another.
+    void SetNotificationArea(NotificationArea area) { notificationArea_ = std::move(area); }
     // The tip the notification icon shows, or had when it was last shown.
     std::wstring TrayTip() const { return trayIcon_.szTip; }
 
@@ -83,6 +90,8 @@ private:
     void ShowManualInstallDialog(int32_t count);
 
     void HideToTray();
+    void AddTrayIcon();
+    void OnTaskbarCreated();
     LRESULT OnTray(LPARAM mouseMessage);
     LRESULT BringToFront();
     void RemoveTrayIcon();
@@ -96,6 +105,9 @@ private:
     std::wstring installFolder_;
     NOTIFYICONDATAW trayIcon_{};
     bool inTray_ = false;
+    NotificationArea notificationArea_;
+    // Broadcast by a shell that has started (again) with an empty notification area.
+    UINT taskbarCreatedMessage_ = 0;
     ITaskbarProgress* taskbar_ = nullptr;
     CMovieResource* banner_ = nullptr;
     CTextResource* status_ = nullptr;

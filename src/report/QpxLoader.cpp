@@ -50,7 +50,7 @@ const char* SaveFailure(ResourceFileResult result) {
 }  // namespace
 
 HMODULE LoadQpxLibrary(std::wstring& libraryPath) {
-    const std::wstring cache = GetTempCacheFolder();
+    const std::wstring cache = GetProtectedCacheFolder();
     // Without the cache folder an empty path fails to be written, where a
     // bare name would land in whatever the current folder is.
     const std::wstring archive = cache.empty() ? cache : cache + kQpxArchiveName;

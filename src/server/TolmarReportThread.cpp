@@ -40,7 +40,7 @@ TolmarReportEnvironment DefaultTolmarReportEnvironment() {
     TolmarReportEnvironment environment;
     environment.serverInfo = GetServerInfo();
     environment.logger = GetLoggerServer();
-    const std::wstring cacheFolder = GetTempCacheFolder();
+    const std::wstring cacheFolder = GetProtectedCacheFolder();
     if (!cacheFolder.empty()) environment.uidLibraryPath = cacheFolder + kQpxFolderName + kTolmarUidLibraryName;
     environment.deviceIdentity = GetDeviceIdentity();
     if (IAppInfo* appInfo = GetAppInfo()) environment.productVersion = appInfo->GetProductVersion(L"");

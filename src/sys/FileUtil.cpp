@@ -35,6 +35,27 @@ bool QueryAttributes(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) 
     return ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != FALSE;
 }
 
+// The object itself, never where it points: the attributes query reports a
+// link's own attributes (a handle opened on a link would be asked too, but
+// Wine answers it without the reparse bit). A missing one is no link; one that
+// cannot be asked counts as one.
+bool IsReparsePoint(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool IsBelow(const std::wstring& root, const std::wstring& path) {
+    if (path.size() < root.size() || ::CompareStringOrdinal(path.c_str(), static_cast<int>(root.size()), root.c_str(),
+                                                            static_cast<int>(root.size()), TRUE) != CSTR_EQUAL) {
+        return false;
+    }
+    return path.size() == root.size() || IsSeparator(path[root.size()]) || IsSeparator(root.back());
+}
+
 }  // namespace
 
 bool FileExists(const std::wstring& path) {
@@ -101,6 +122,20 @@ uint64_t QueryFileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!QueryAttributes(path, data)) return 0;
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool HasReparsePointBelow(const std::wstring& root, const std::wstring& path) {
+    const std::wstring base = WithoutTrailingSeparators(root);
+    if (base.empty() || !IsBelow(base, path)) return true;
+    if (IsReparsePoint(base)) return true;
+    std::wstring current = base;
+    for (const std::wstring& part : SplitAny(std::wstring_view(path).substr(base.size()), L"\\/")) {
+        if (part == L"." || part == L"..") return true;
+        if (!IsSeparator(current.back())) current += L'\\';
+        current += part;
+        if (IsReparsePoint(current)) return true;
+    }
+    return false;
 }
 
 std::wstring AddBackslash(const std::wstring& path) {

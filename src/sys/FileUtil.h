@@ -18,6 +18,10 @@ bool RemoveFile(const std::wstring& path);
 // itself and never entered.
 bool DeleteTree(const std::wstring& path);
 uint64_t QueryFileSize(const std::wstring& path);
+// True when root, or anything of path below it that exists, is a reparse point
+// (a junction, a symbolic link, a mount point), and when path does not lie
+// below root: writing there could land wherever the link's owner chose.
+bool HasReparsePointBelow(const std::wstring& root, const std::wstring& path);
 
 std::wstring AddBackslash(const std::wstring& path);
 // The full path cut just after its last separator.

@@ -18,9 +18,15 @@ constexpr wchar_t kProbeFolderName[] = L"DraymontPkg";
 constexpr int64_t kTempCacheNameTries = 16;
 constexpr wchar_t kTempCacheAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
-std::wstring& TempCacheFolderValue() {
-    static std::wstring folder;
-    return folder;
+struct TempCacheFolderState {
+    std::wstring folder;
+    // Only there does the folder's protected access list hold.
+    bool onVolumeWithAccessLists = false;
+};
+
+TempCacheFolderState& TempCacheFolderValue() {
+    static TempCacheFolderState state;
+    return state;
 }
 
 std::wstring FirstPartWithBackslash(const std::wstring& path) {
@@ -43,6 +49,12 @@ std::vector<std::wstring> MountPathsOf(const wchar_t* volume) {
         paths.emplace_back(name);
     }
     return paths;
+}
+
+bool KeepsAccessLists(const std::wstring& root) {
+    DWORD flags = 0;
+    if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return false;
+    return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
 std::vector<std::wstring> AllMountPaths() {
@@ -93,24 +105,53 @@ std::wstring SystemDriveRoot() {
     return FirstPartWithBackslash(windows);
 }
 
+std::vector<VolumeSpace> AllVolumes() {
+    std::vector<VolumeSpace> volumes;
+    for (std::wstring& path : AllMountPaths()) {
+        const uint64_t free = GetFreeSpace(path);
+        const bool accessLists = KeepsAccessLists(path);
+        volumes.push_back({std::move(path), free, accessLists});
+    }
+    return volumes;
+}
+
+std::wstring WithFallbacks(std::wstring volume) {
+    if (volume.empty()) volume = GetDataRootFolder();
+    if (volume.empty()) volume = SystemDriveRoot();
+    return volume;
+}
+
 }  // namespace
+
+std::wstring GetUserRoamingFolder() {
+    wchar_t appData[MAX_PATH] = {};
+    if (!::SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE)) return {};
+    return appData;
+}
 
 std::wstring GetDataRootFolder() {
     static std::wstring root;
     if (!root.empty()) return root;
-    wchar_t appData[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE)) return root;
+    const std::wstring appData = GetUserRoamingFolder();
+    if (appData.empty()) return root;
     root = AddBackslash(appData) + kDataRootName;
-    if (!DirectoryExists(root)) CreateDirectoryPath(root);
+    if (!DirectoryExists(root) && !HasReparsePointBelow(appData, root)) CreateDirectoryPath(root);
     return root;
 }
 
 std::wstring GetProductDataFolder() {
     const std::wstring root = GetDataRootFolder();
-    return root.empty() ? root : root + kProductDataName;
+    if (root.empty()) return root;
+    const std::wstring folder = root + kProductDataName;
+    return HasReparsePointBelow(GetUserRoamingFolder(), folder) ? std::wstring() : folder;
 }
 
-std::wstring GetTempCacheFolder() { return TempCacheFolderValue(); }
+std::wstring GetTempCacheFolder() { return TempCacheFolderValue().folder; }
+
+std::wstring GetProtectedCacheFolder() {
+    const TempCacheFolderState& state = TempCacheFolderValue();
+    return state.onVolumeWithAccessLists ? state.folder : std::wstring();
+}
 
 uint64_t GetFreeSpace(const std::wstring& path) {
     const std::wstring root = FirstPartWithBackslash(path);
@@ -122,20 +163,15 @@ uint64_t GetFreeSpace(const std::wstring& path) {
     return available.QuadPart;
 }
 
-std::wstring GetBestVolume() {
-    std::vector<VolumeSpace> volumes;
-    for (std::wstring& path : AllMountPaths()) {
-        const uint64_t free = GetFreeSpace(path);
-        volumes.push_back({std::move(path), free});
-    }
-    std::wstring result = ChooseBestVolume(volumes, CanCreateFolderOn);
-    if (result.empty()) result = GetDataRootFolder();
-    if (result.empty()) result = SystemDriveRoot();
-    return result;
-}
+std::wstring GetBestVolume() { return WithFallbacks(ChooseBestVolume(AllVolumes(), CanCreateFolderOn)); }
 
-TempCacheFolderLifetime::TempCacheFolderLifetime() {
-    const std::wstring base = GetBestVolume();
+TempCacheFolderLifetime::TempCacheFolderLifetime() : TempCacheFolderLifetime(AllVolumes()) {}
+
+TempCacheFolderLifetime::TempCacheFolderLifetime(const std::vector<VolumeSpace>& volumes) {
+    std::wstring base = ChooseProtectableVolume(volumes, CanCreateFolderOn);
+    const bool onVolumeWithAccessLists = !base.empty();
+    // The skins still need a folder; no DLL is loaded from this one.
+    if (!onVolumeWithAccessLists) base = WithFallbacks(ChooseBestVolume(volumes, CanCreateFolderOn));
     if (base.empty()) return;
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     // Two installers started in the same second would share one folder and the
@@ -145,7 +181,7 @@ TempCacheFolderLifetime::TempCacheFolderLifetime() {
         const std::wstring folder = base + kTempCachePrefix + FormatInt64Wide(seconds);
         if (!CreateDirectoryPath(base)) break;
         if (CreateProtectedFolder(folder)) {
-            TempCacheFolderValue() = AddBackslash(folder);
+            TempCacheFolderValue() = {AddBackslash(folder), onVolumeWithAccessLists};
             return;
         }
         if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
@@ -153,7 +189,7 @@ TempCacheFolderLifetime::TempCacheFolderLifetime() {
 }
 
 TempCacheFolderLifetime::~TempCacheFolderLifetime() {
-    std::wstring& folder = TempCacheFolderValue();
-    if (!folder.empty()) DeleteTree(folder);
-    folder.clear();
+    TempCacheFolderState& state = TempCacheFolderValue();
+    if (!state.folder.empty()) DeleteTree(state.folder);
+    state = {};
 }

@@ -38,17 +38,18 @@ inline HMODULE LoadSystemLibrary(const wchar_t* fileName) {
     return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-// A DLL of ours by its full path ("C:\Folder\Name.dll"); its imports come from
+// A DLL of ours by its full path ("C:\\Folder\\Name.dll"); its imports come from
 // its own folder and the system folder. Null for any other kind of path (a
 // bare name would be searched for, a share is writable by others) or a
-// missing file.
+// missing file, and null on a Windows 7 without the update that brought the
+// safe search (KB2533623): there the search cannot be kept from the
+// program's folder for what our DLLs and the system DLLs they pull in load
+// later, so the reporting stays off.
 inline HMODULE LoadLibraryAtPath(const std::wstring& path) {
     const bool onDrive = path.size() > 3 && path[1] == L':' && path[2] == L'\\';
     if (!onDrive) return nullptr;
     const DWORD searchOwnFolders = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
-    const HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, searchOwnFolders);
-    if (module != nullptr || !SearchFlagsRefused()) return module;
-    return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return ::LoadLibraryExW(path.c_str(), nullptr, searchOwnFolders);
 }
 
 // Makes the system folder the only place a DLL loaded by name is looked for,

@@ -11,3 +11,12 @@ std::wstring ChooseBestVolume(const std::vector<VolumeSpace>& volumes,
     }
     return result;
 }
+
+std::wstring ChooseProtectableVolume(const std::vector<VolumeSpace>& volumes,
+                                     const std::function<bool(const std::wstring& root)>& writable) {
+    std::vector<VolumeSpace> protectable;
+    for (const VolumeSpace& volume : volumes) {
+        if (volume.persistentAcls) protectable.push_back(volume);
+    }
+    return ChooseBestVolume(protectable, writable);
+}

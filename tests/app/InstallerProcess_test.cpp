@@ -51,10 +51,12 @@ private:
     WindowHandle window_;
 };
 
-// Holds the single-instance mutex as a running installer would.
+// Holds the single-instance mutex as a running installer would; under the
+// global name alone, as one in another session.
 class RunningInstance {
 public:
-    RunningInstance() : mutex_(::CreateMutexW(nullptr, TRUE, kSingleInstanceMutexName)) {}
+    explicit RunningInstance(const wchar_t* name = kSingleInstanceMutexName)
+        : mutex_(::CreateMutexW(nullptr, TRUE, name)) {}
     bool IsValid() const { return mutex_.IsValid(); }
 
 private:
@@ -169,6 +171,15 @@ TEST(InstallerProcess, SecondInstanceWithoutAWindowJustLeaves) {
     RunningInstance first;
     ASSERT_TRUE(first.IsValid());
     const ProcessResult second = RunInstallerAndQuit(InstallerPath(), kInstallerTimeoutMs);
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0u);
+}
+
+// A first instance that stayed would show its window until the wait ends.
+TEST(InstallerProcess, SecondInstanceOfAnotherSessionLeavesByItself) {
+    RunningInstance otherSession(kGlobalSingleInstanceMutexName);
+    ASSERT_TRUE(otherSession.IsValid());
+    const ProcessResult second = RunProgram(InstallerPath(), kInstallerTimeoutMs);
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.exitCode, 0u);
 }

@@ -247,6 +247,82 @@ TEST_F(ProgressViewTest, HidesToTheNotificationAreaAndComesBack) {
     EXPECT_FALSE(Banner().paused);
 }
 
+// A notification area that holds at most the page's one icon, takes it only
+// while accepting, and loses it when the shell restarts.
+struct FakeNotificationArea {
+    bool accepting = true;
+    bool holdsIcon = false;
+    int adds = 0;
+    NotificationArea Area() {
+        return [this](DWORD message, NOTIFYICONDATAW&) {
+            switch (message) {
+                case NIM_ADD:
+                    ++adds;
+                    if (!accepting || holdsIcon) return false;
+                    holdsIcon = true;
+                    return true;
+                case NIM_DELETE: {
+                    const bool held = holdsIcon;
+                    holdsIcon = false;
+                    return held;
+                }
+                default:
+                    return holdsIcon;
+            }
+        };
+    }
+};
+
+TEST_F(ProgressViewTest, AWindowWhoseIconIsRefusedStaysVisible) {
+    FakeNotificationArea area;
+    area.accepting = false;
+    Open().SetNotificationArea(area.Area());
+    view().StartDownload(kFolder);
+    ::ShowWindow(Hwnd(), SW_SHOW);
+    Pump(50);
+
+    ClickHideButton();
+    EXPECT_EQ(area.adds, 1);
+    EXPECT_TRUE(::IsWindowVisible(Hwnd()));
+    EXPECT_FALSE(Banner().paused);
+    // Nothing to bring back after a shell restart either.
+    ::PostMessageW(Hwnd(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    Pump(50);
+    EXPECT_EQ(area.adds, 1);
+    window_.reset();
+}
+
+TEST_F(ProgressViewTest, ARestartedShellGetsTheIconAgain) {
+    FakeNotificationArea area;
+    Open().SetNotificationArea(area.Area());
+    view().StartDownload(kFolder);
+    ::ShowWindow(Hwnd(), SW_SHOW);
+    Pump(50);
+    ClickHideButton();
+    ASSERT_TRUE(area.holdsIcon);
+    ASSERT_FALSE(::IsWindowVisible(Hwnd()));
+    const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+
+    // The broadcast while the shell still holds the icon changes nothing.
+    ::PostMessageW(Hwnd(), taskbarCreated, 0, 0);
+    Pump(50);
+    EXPECT_EQ(area.adds, 1);
+
+    area.holdsIcon = false;
+    ::PostMessageW(Hwnd(), taskbarCreated, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return area.holdsIcon; }));
+    EXPECT_FALSE(::IsWindowVisible(Hwnd()));
+
+    // A shell that comes back without room for it: the window shows instead.
+    area.holdsIcon = false;
+    area.accepting = false;
+    ::PostMessageW(Hwnd(), taskbarCreated, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return area.adds == 3; }));
+    EXPECT_TRUE(::IsWindowVisible(Hwnd()));
+    EXPECT_FALSE(Banner().paused);
+    window_.reset();
+}
+
 TEST_F(ProgressViewTest, ASuccessfulInstallationShowsTheWindowAndAsksForTheFinishPage) {
     PackageExitingWith(0);
     Open();

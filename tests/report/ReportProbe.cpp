@@ -4,6 +4,8 @@
 //   report_probe events <count>   <count> events, then a normal exit
 //   report_probe release          vJoinPlan, ReleaseSdk, then vSoftQuit (dropped)
 //   report_probe crash            an access violation after the logger started
+//   report_probe sticks <count>   <count> events on a machine whose only volume
+//                                 keeps no access lists
 #include <windows.h>
 
 #include <cstdint>
@@ -43,6 +45,15 @@ int ReleaseMidRun() {
     return 0;
 }
 
+// The cache folder is still made (the skins need one), but no reporting DLL
+// is loaded from a folder that anyone may change: the events are dropped.
+int SendEventsWithoutAccessLists(int count) {
+    constexpr int kNoCacheFolder = 3;
+    const TempCacheFolderLifetime onStick({{L"C:\\", 1, false}});
+    if (GetTempCacheFolder().empty()) return kNoCacheFolder;
+    return SendEvents(count);
+}
+
 int Crash() {
     GetLoggerServer();
     std::fflush(stdout);
@@ -59,6 +70,7 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"events" && argc > 2) return SendEvents(_wtoi(argv[2]));
     if (mode == L"release") return ReleaseMidRun();
     if (mode == L"crash") return Crash();
-    std::fprintf(stderr, "usage: report_probe events <count> | release | crash\n");
+    if (mode == L"sticks" && argc > 2) return SendEventsWithoutAccessLists(_wtoi(argv[2]));
+    std::fprintf(stderr, "usage: report_probe events <count> | release | crash | sticks <count>\n");
     return 64;
 }

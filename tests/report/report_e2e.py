@@ -4,7 +4,9 @@ archive) under Wine against the local analytics collector.
     report_e2e.py <case>     cases: see CASES at the bottom
 """
 
+import glob
 import os
+import shutil
 import socket
 import statistics
 import struct
@@ -223,6 +225,20 @@ def case_dead_host():
     # The flush deadline bounds the exit; a sender that waited per event
     # would take far longer.
     check(elapsed < 15, "exit took %.2f s" % elapsed)
+
+
+def case_no_protected_folder():
+    # The probe's own cache folders are left where it made them: take away
+    # what the run added.
+    before = set(glob.glob(unix_path("C:\\DraymontPkg_*")))
+    try:
+        rc, _, records = collect([PROBE, "sticks", "5"], 1)
+    finally:
+        for folder in set(glob.glob(unix_path("C:\\DraymontPkg_*"))) - before:
+            shutil.rmtree(folder, ignore_errors=True)
+    check(rc == 0, "probe exit code %d" % rc)
+    check(records == [], "events reported from a folder without access lists: %d" % len(records))
+    print("no volume with access lists: the events were dropped and the probe ended normally")
 
 
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "sys/FileStream.h"
+#include "sys/TextEncoding.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -121,6 +122,32 @@ TEST(FileUtil, CreateDirectoryPathStopsAtAnInvalidName) {
     ScratchFolder scratch;
     EXPECT_FALSE(CreateDirectoryPath(scratch.Path(L"ok\\bad?name\\x")));
     EXPECT_TRUE(DirectoryExists(scratch.Path(L"ok")));
+}
+
+// Links themselves are planted from outside a Windows program (the planted
+// link end-to-end test): these are the paths around them.
+TEST(FileUtil, ReparsePointCheckCoversOnlyPathsBelowTheRoot) {
+    ScratchFolder scratch;
+    const std::wstring root = scratch.Path(L"root");
+    ASSERT_TRUE(CreateDirectoryPath(root + L"\\a\\b"));
+    struct Case {
+        std::wstring root;
+        std::wstring path;
+        bool refused;
+    };
+    const Case cases[] = {
+        {root, root + L"\\a\\b\\", false},
+        {root + L"\\", root + L"\\a\\b\\config.ini", false},
+        {root, root + L"\\a\\missing\\deeper\\config.ini", false},
+        {root, root, false},
+        {root, root + L"\\a\\..\\..\\elsewhere", true},
+        {root, root + L"x\\a", true},
+        {root, scratch.Path(L"other"), true},
+        {L"", root, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasReparsePointBelow(c.root, c.path), c.refused) << WideToUtf8(c.path);
+    }
 }
 
 }  // namespace

@@ -54,6 +54,28 @@ TEST(Folders, TempCacheFolderLivesAsLongAsItsOwner) {
     EXPECT_FALSE(DirectoryExists(folder));
 }
 
+// The reporting DLLs load only from a folder whose protected access list
+// holds. Without a volume that keeps access lists the folder is still made,
+// for the skins, but takes no DLL. (Wine's C: keeps access lists.)
+TEST(Folders, OnlyACacheFolderOnAVolumeWithAccessListsTakesDlls) {
+    {
+        TempCacheFolderLifetime lifetime;
+        EXPECT_FALSE(GetProtectedCacheFolder().empty());
+        EXPECT_EQ(GetProtectedCacheFolder(), GetTempCacheFolder());
+    }
+    {
+        TempCacheFolderLifetime onStick({{L"C:\\", 1, false}});
+        EXPECT_EQ(GetTempCacheFolder().substr(0, 15), L"C:\\DraymontPkg_");
+        EXPECT_TRUE(GetProtectedCacheFolder().empty());
+    }
+    {
+        TempCacheFolderLifetime withoutVolumes(std::vector<VolumeSpace>{});
+        EXPECT_EQ(GetTempCacheFolder().rfind(GetDataRootFolder(), 0), 0u) << Narrow(GetTempCacheFolder());
+        EXPECT_TRUE(GetProtectedCacheFolder().empty());
+    }
+    EXPECT_TRUE(GetProtectedCacheFolder().empty());
+}
+
 bool RunsUnderWine() {
     const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;

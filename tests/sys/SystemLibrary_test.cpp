@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sys/FileUtil.h"
+#include "tests/support/InstallerProcess.h"
 
 namespace {
 
@@ -36,6 +37,16 @@ TEST_F(PlantedBesideTheProgram, IsNeverLoadedAsASystemLibrary) {
     // The ordinary search finds it in the program's folder.
     EXPECT_EQ(::LoadLibraryW(kName), nullptr);
     EXPECT_TRUE(FileExists(Marker()));
+}
+
+// The installer's first static initialiser takes the program's folder out of
+// the search before any other one can load a DLL by name.
+TEST_F(PlantedBesideTheProgram, IsNotFoundByTheInstallersOtherStaticInitialisers) {
+    constexpr DWORD kProbeTimeoutMs = 60000;
+    const ProcessResult probe = RunProgram(folder_ + L"dll_search_order_probe.exe", kProbeTimeoutMs);
+    ASSERT_TRUE(probe.finished);
+    EXPECT_EQ(probe.exitCode, 0u) << "the probe's initialiser never ran";
+    EXPECT_FALSE(FileExists(Marker()));
 }
 
 TEST_F(PlantedBesideTheProgram, IsLoadedByItsFullPathOnly) {

@@ -41,4 +41,31 @@ TEST(VolumeChoice, TheWritableVolumeWithTheMostFreeSpace) {
     }
 }
 
+TEST(VolumeChoice, AProtectableVolumeKeepsAccessLists) {
+    struct Case {
+        const char* name;
+        std::vector<VolumeSpace> volumes;
+        std::wstring chosen;
+    };
+    const Case cases[] = {
+        {"a larger stick without access lists", {{L"C:\\", 10, true}, {L"E:\\", 90, false}}, L"C:\\"},
+        {"the larger of two with access lists",
+         {{L"C:\\", 10, true}, {L"E:\\", 90, false}, {L"D:\\", 20, true}},
+         L"D:\\"},
+        {"only sticks", {{L"E:\\", 90, false}, {L"F:\\", 5, false}}, L""},
+        {"no volumes", {}, L""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> probed;
+        const std::wstring chosen = ChooseProtectableVolume(c.volumes, [&](const std::wstring& root) {
+            probed.push_back(root);
+            return true;
+        });
+        EXPECT_EQ(chosen, c.chosen) << c.name;
+        for (const std::wstring& root : probed) {
+            EXPECT_TRUE(root != L"E:\\" && root != L"F:\\") << c.name << ": a folder was made on a stick";
+        }
+    }
+}
+
 }  // namespace

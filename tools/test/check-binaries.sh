@@ -28,9 +28,9 @@ for exe in "$build"/release/*.exe; do
 done
 
 # The one list of DLLs a shipped binary may import: the KnownDLLs that
-# Windows 7 and its successors share, and gdiplus.dll, which the skin's
-# drawing needs.
-known_dlls=" advapi32.dll clbcatq.dll comdlg32.dll gdi32.dll gdiplus.dll imagehlp.dll imm32.dll kernel32.dll msctf.dll
+# Windows 7 and its successors share. gdiplus.dll is none on Windows 7: the
+# installer imports it with a delay and loads it from the system folder.
+known_dlls=" advapi32.dll clbcatq.dll comdlg32.dll gdi32.dll imagehlp.dll imm32.dll kernel32.dll msctf.dll
   msvcrt.dll normaliz.dll nsi.dll ole32.dll oleaut32.dll psapi.dll rpcrt4.dll sechost.dll setupapi.dll shell32.dll
   shlwapi.dll user32.dll wldap32.dll ws2_32.dll "
 known_dlls=$(echo "$known_dlls" | tr -s ' \n' '  ')
