@@ -10,6 +10,7 @@
 
 #include "core/AppInfo.h"
 #include "core/CacheConfig.h"
+#include "core/WebScheme.h"
 #include "download/DownloadConstants.h"
 #include "download/DownloadEvents.h"
 #include "download/DownloadPlan.h"
@@ -87,8 +88,11 @@ int32_t CDownloader::GetProgress() { return ProgressPercent(downloaded_.load(), 
 
 std::wstring CDownloader::GetFilePath() { return filePath_; }
 
+// The address is offered to the user's browser: one that a server's reply or
+// redirect made something other than a web address gives way to the CDN's.
 std::string CDownloader::GetDownloadUrl() {
-    if (urlThread_ && urlThread_->IsDone() && !urlThread_->Urls().empty()) return urlThread_->Urls().front();
+    if (urlThread_ && urlThread_->IsDone() && !urlThread_->Urls().empty() && IsWebAddress(urlThread_->Urls().front()))
+        return urlThread_->Urls().front();
     return env_.cdnFallbackUrl;
 }
 
