@@ -3,6 +3,7 @@
 #include "download/InstallerCommand.h"
 #include "report/EventCatalogue.h"
 #include "report/LoggerServer.h"
+#include "sys/FileUtil.h"
 #include "sys/TextOps.h"
 
 namespace {
@@ -10,6 +11,9 @@ namespace {
 constexpr DWORD kInstallerPollMs = 1;
 // Between running and ready; it counts as progress.
 constexpr int32_t kStateVerifying = 2;
+// The exit code reported for a ready package that the downloader does not
+// hold: no setup program ran.
+constexpr DWORD kPackageNotHeld = ERROR_FILE_INVALID;
 
 }  // namespace
 
@@ -112,11 +116,19 @@ void CInstallDriver::PollDownload() {
 }
 
 void CInstallDriver::LaunchInstaller() {
-    installer_ = std::make_unique<CCorvanBasedProcess>(
-        BuildInstallerCommandLine(downloader_->GetFilePath(), installFolder_, joinPlan_));
+    const std::wstring package = downloader_->GetFilePath();
+    // The package's own folder only administrators can write: nothing the
+    // elevated setup program looks for in its current folder can be planted.
+    installer_ = std::make_unique<CCorvanBasedProcess>(BuildInstallerCommandLine(package, installFolder_, joinPlan_),
+                                                       GetDirectoryPart(package));
     // A package that cannot be started leaves no process handle: the next
-    // tick reports the reason as a failed installation.
-    launchError_ = installer_->Start() ? ERROR_SUCCESS : ::GetLastError();
+    // tick reports the reason as a failed installation. Only a package the
+    // downloader holds as it verified it runs.
+    if (downloader_->GetPackageHandle() == nullptr) {
+        launchError_ = kPackageNotHeld;
+    } else {
+        launchError_ = installer_->Start() ? ERROR_SUCCESS : ::GetLastError();
+    }
     if (logger_ != nullptr) {
         logger_->ClearProperties();
         logger_->SendEvent(catalogue::event::kSoftInstallStart);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sys/FileUtil.h"
+#include "sys/PackageFolder.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -40,6 +41,12 @@ public:
     void Release() override { released = true; }
     std::wstring GetFilePath() override { return filePath; }
     std::string GetDownloadUrl() override { return "http://127.0.0.3:18080/pkg/tarvel_setup.exe"; }
+    // Held as the real downloader holds what it verified; null for a missing file.
+    void* GetPackageHandle() override {
+        if (!held) held.Reset(OpenHeldPackage(filePath));
+        return held.Get();
+    }
+    FileHandle held;
 };
 
 class RecordingSink : public IInstallDriverSink {
@@ -174,7 +181,8 @@ TEST_F(InstallDriverTest, AFailedInstallationReportsItsExitCode) {
     const Case cases[] = {
         {"exit code 5", true, 5, "5"},
         {"all 32 bits", true, 4294967295u, "4294967295"},
-        {"no such file", false, 0, "2"},
+        // Only a package the downloader holds runs.
+        {"no such file, so nothing held", false, 0, "1006"},
     };
     for (const Case& c : cases) {
         RecordingSink sink;
