@@ -4,6 +4,7 @@
 #include "report/EventCatalogue.h"
 #include "report/LoggerServer.h"
 #include "sys/FileUtil.h"
+#include "sys/PackageSignature.h"
 #include "sys/TextOps.h"
 
 namespace {
@@ -11,9 +12,10 @@ namespace {
 constexpr DWORD kInstallerPollMs = 1;
 // Between running and ready; it counts as progress.
 constexpr int32_t kStateVerifying = 2;
-// The exit code reported for a ready package that the downloader does not
-// hold: no setup program ran.
-constexpr DWORD kPackageNotHeld = ERROR_FILE_INVALID;
+// The exit code reported for a package that did not run because it is not
+// the one verified and signed as the endpoint profile requires: the
+// downloader does not hold it, or its signature or signer failed the check.
+constexpr DWORD kPackageNotTrusted = static_cast<DWORD>(TRUST_E_SUBJECT_NOT_TRUSTED);
 
 }  // namespace
 
@@ -25,6 +27,11 @@ InstallFailureCounts& GetInstallFailureCounts() {
 CInstallDriver::CInstallDriver(IInstallDriverSink& sink, InstallDriverEnvironment env)
     : sink_(sink), env_(std::move(env)), logger_(env_.logger != nullptr ? env_.logger : GetLoggerServer()) {
     if (!env_.createDownloader) env_.createDownloader = [] { return CreateDownloader(); };
+    if (!env_.verifyPackage) {
+        env_.verifyPackage = [](void* file, const std::wstring& path) {
+            return IsSignedByPinnedSigner(static_cast<HANDLE>(file), path, ProfileSignerPin());
+        };
+    }
 }
 
 CInstallDriver::~CInstallDriver() {
@@ -75,7 +82,7 @@ bool CInstallDriver::TakeInstalled() {
 
 std::wstring CInstallDriver::PackagePath() {
     CXMutexLock hold(lock_);
-    return downloader_ != nullptr ? downloader_->GetFilePath() : std::wstring();
+    return downloader_ != nullptr && !refused_ ? downloader_->GetFilePath() : std::wstring();
 }
 
 std::string CInstallDriver::DownloadUrl() {
@@ -124,8 +131,10 @@ void CInstallDriver::LaunchInstaller() {
     // A package that cannot be started leaves no process handle: the next
     // tick reports the reason as a failed installation. Only a package the
     // downloader holds as it verified it runs.
-    if (downloader_->GetPackageHandle() == nullptr) {
-        launchError_ = kPackageNotHeld;
+    void* const held = downloader_->GetPackageHandle();
+    refused_ = held == nullptr || !env_.verifyPackage(held, package);
+    if (refused_) {
+        launchError_ = kPackageNotTrusted;
     } else {
         launchError_ = installer_->Start() ? ERROR_SUCCESS : ::GetLastError();
     }

@@ -36,6 +36,9 @@ struct InstallDriverEnvironment {
     ILoggerServer* logger = nullptr;  // GetLoggerServer() when null
     // CreateDownloader() when empty.
     std::function<IDownloader*()> createDownloader;
+    // Whether the held package (its handle and path) may run; the signature
+    // check against the endpoint profile's signer when empty.
+    std::function<bool(void* file, const std::wstring& path)> verifyPackage;
     uint32_t tickMs = 50;
 };
 
@@ -68,6 +71,8 @@ public:
     // True once, after the product installer ended with exit code 0.
     bool TakeInstalled();
 
+    // The package file; empty when its last launch was refused as not the
+    // verified, signed package (the manual installation must not run it).
     std::wstring PackagePath();
     std::string DownloadUrl();
 
@@ -91,6 +96,7 @@ private:
     std::wstring installFolder_;
     uint32_t installStartMs_ = 0;
     uint32_t launchError_ = 0;
+    bool refused_ = false;
     bool installing_ = false;
     bool installed_ = false;
     bool joinPlan_ = true;

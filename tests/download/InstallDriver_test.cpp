@@ -172,26 +172,30 @@ TEST_F(InstallDriverTest, AReadyPackageRunsSilentlyIntoTheFolderAndSucceeds) {
 }
 
 TEST_F(InstallDriverTest, AFailedInstallationReportsItsExitCode) {
+    // Only a package the downloader holds, signed by the profile's signer,
+    // runs; any other is a failed installation with its own code.
+    const std::wstring signatureFixtures = GetDirectoryPart(ExitFixture()) + L"..\\sys\\signed\\";
     struct Case {
         const char* name;
-        bool runnable;
+        std::wstring program;  // empty: no file at all
         uint32_t code;
         const char* status;
     };
     const Case cases[] = {
-        {"exit code 5", true, 5, "5"},
-        {"all 32 bits", true, 4294967295u, "4294967295"},
-        // Only a package the downloader holds runs.
-        {"no such file, so nothing held", false, 0, "1006"},
+        {"exit code 5", ExitFixture(), 5, "5"},
+        {"all 32 bits", ExitFixture(), 4294967295u, "4294967295"},
+        {"no such file, so nothing held", L"", 0, "2148204548"},
+        {"unsigned", signatureFixtures + L"unsigned.exe", 0, "2148204548"},
+        {"signed by another signer", signatureFixtures + L"other.exe", 0, "2148204548"},
     };
     for (const Case& c : cases) {
         RecordingSink sink;
         RecordingLogger logger;
         ScriptedDownloader downloader;
         downloader.state = IDownloader::kReady;
-        if (c.runnable) {
-            downloader.filePath = scratch_.Path(L"exit_" + std::to_wstring(c.code) + L".exe");
-            ASSERT_TRUE(::CopyFileW(ExitFixture().c_str(), downloader.filePath.c_str(), FALSE));
+        downloader.filePath = scratch_.Path(L"exit_" + std::to_wstring(c.code) + L".exe");
+        if (!c.program.empty()) {
+            ASSERT_TRUE(::CopyFileW(c.program.c_str(), downloader.filePath.c_str(), FALSE)) << c.name;
         } else {
             downloader.filePath = scratch_.Path(L"missing.exe");
         }
@@ -209,6 +213,8 @@ TEST_F(InstallDriverTest, AFailedInstallationReportsItsExitCode) {
         EXPECT_EQ(events[0].name, "vSoftInstallStart");
         EXPECT_EQ(events[1].name, "vSoftInstallError");
         EXPECT_EQ(events[1].texts.at("error_status"), c.status) << c.name;
+        // The manual installation is offered only a package that may run.
+        EXPECT_EQ(driver.PackagePath().empty(), std::string(c.status) == "2148204548") << c.name;
     }
 }
 
