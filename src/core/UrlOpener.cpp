@@ -7,6 +7,7 @@
 #include "report/LoggerServer.h"
 #include "sys/Browser.h"
 #include "sys/FileUtil.h"
+#include "sys/ShellLaunch.h"
 #include "sys/SystemInfo.h"
 #include "sys/TextEncoding.h"
 
@@ -50,7 +51,11 @@ BrowserFacts GatherBrowserFacts(const std::wstring& url, const std::wstring& lau
 }
 
 int32_t OpenUrlInBrowser(const std::wstring& url, const std::wstring& launchAppPath) {
-    return OpenUrlInBrowser(url, launchAppPath, UrlOpenerServices{GetLoggerServer(), ShellOpen});
+    // The browser runs as the user, not with the installer's elevation.
+    const auto launch = [](const std::wstring& file, const std::wstring& parameters) {
+        OpenAsUser(file, parameters, SW_SHOWNORMAL);
+    };
+    return OpenUrlInBrowser(url, launchAppPath, UrlOpenerServices{GetLoggerServer(), launch});
 }
 
 int32_t OpenUrlInBrowser(const std::wstring& url, const std::wstring& launchAppPath,
