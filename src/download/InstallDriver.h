@@ -1,7 +1,10 @@
 // The engine behind the progress page: it starts the downloader, polls it
 // every 50 ms from a multimedia timer, runs the downloaded product installer
 // silently into the chosen folder, waits for its exit code and keeps one
-// combined percentage. Every outcome reaches the page through its sink.
+// combined percentage. Every outcome reaches the page through its sink. Only
+// the package the downloader holds runs, and only once its signature and
+// signer passed the check (a whole read of the file, in the tick that starts
+// it); any other is a failed installation.
 //
 // Threading: the public functions run on the user-interface thread; the tick
 // runs on the timer's thread and holds the lock for its whole run, as does
