@@ -39,6 +39,7 @@ if(TARVEL_KIND STREQUAL windows)
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   # Created once per build tree, before test discovery needs it.
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine/make-prefix.sh ${TARVEL_WINEPREFIX} ${CMAKE_SOURCE_DIR}
+                          ${TARVEL_SIGNING_DIR}/root.der
                   RESULT_VARIABLE prefix_result)
   if(NOT prefix_result EQUAL 0)
     message(FATAL_ERROR "Creating the Wine prefix ${TARVEL_WINEPREFIX} failed")

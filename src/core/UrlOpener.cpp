@@ -1,10 +1,13 @@
 #include "core/UrlOpener.h"
 
 #include "core/AppInfo.h"
+#include "core/WebScheme.h"
+#include "core/WelcomeAddress.h"
 #include "report/EventCatalogue.h"
 #include "report/LoggerServer.h"
 #include "sys/Browser.h"
 #include "sys/FileUtil.h"
+#include "sys/ShellLaunch.h"
 #include "sys/SystemInfo.h"
 #include "sys/TextEncoding.h"
 
@@ -17,6 +20,13 @@ void ReportChoice(ILoggerServer* logger, const BrowserLaunch& launch) {
     logger->SetIntProperty(catalogue::prop::kBrowserNum, launch.browserCount);
     logger->SetStringProperty(catalogue::prop::kBrowserName, WideToUtf8(launch.browserNames).c_str());
     logger->SendEvent(catalogue::event::kOpenUrl);
+}
+
+// Whatever the shell opens here, it opens for an elevated process: an address
+// of another scheme could name a program or a handler, so the help page goes
+// instead.
+std::wstring WebAddressOrHelpPage(const std::wstring& url) {
+    return HasWebScheme(WideToUtf8(url)) ? url : Utf8ToWide(HelpPageAddress());
 }
 
 std::wstring ImagePathOf(uint32_t processId) {
@@ -41,13 +51,17 @@ BrowserFacts GatherBrowserFacts(const std::wstring& url, const std::wstring& lau
 }
 
 int32_t OpenUrlInBrowser(const std::wstring& url, const std::wstring& launchAppPath) {
-    return OpenUrlInBrowser(url, launchAppPath, UrlOpenerServices{GetLoggerServer(), ShellOpen});
+    // The browser runs as the user, not with the installer's elevation.
+    const auto launch = [](const std::wstring& file, const std::wstring& parameters) {
+        OpenAsUser(file, parameters, SW_SHOWNORMAL);
+    };
+    return OpenUrlInBrowser(url, launchAppPath, UrlOpenerServices{GetLoggerServer(), launch});
 }
 
 int32_t OpenUrlInBrowser(const std::wstring& url, const std::wstring& launchAppPath,
                          const UrlOpenerServices& services) {
     try {
-        const BrowserLaunch launch = ChooseBrowserLaunch(GatherBrowserFacts(url, launchAppPath));
+        const BrowserLaunch launch = ChooseBrowserLaunch(GatherBrowserFacts(WebAddressOrHelpPage(url), launchAppPath));
         ReportChoice(services.logger, launch);
         if (services.launch) services.launch(launch.file, launch.parameters);
         return launch.type;

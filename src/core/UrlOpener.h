@@ -20,7 +20,8 @@ struct UrlOpenerServices {
     std::function<void(const std::wstring& file, const std::wstring& parameters)> launch;
 };
 
-// Opens url and reports the choice; launchAppPath is the full image path of
+// Opens url, or the help page when url is not an http or https address, and
+// reports the choice; launchAppPath is the full image path of
 // the program that started the installer ("launch_appname"), possibly empty.
 // The launch_app_type of the choice (0 to 3), or -1 when an unexpected
 // failure (the installer's own file unreadable, memory) stopped it before

@@ -1,6 +1,7 @@
 #include "core/WelcomeAddress.h"
 
 #include "EndpointConfig.h"
+#include "core/WebScheme.h"
 #include "sys/Md5.h"
 #include "sys/TextOps.h"
 
@@ -31,7 +32,10 @@ std::string_view QuerySeparator(std::string_view base) {
 
 WelcomeAddress BuildWelcomeAddress(const WelcomeFacts& facts) {
     WelcomeAddress result;
-    result.fromServer = !facts.serverAddress.empty();
+    // The address reaches a browser, or the shell's handler for its scheme,
+    // started by an elevated process: a server that names anything but a web
+    // page gets the help page instead.
+    result.fromServer = IsWebAddress(facts.serverAddress);
     const std::string help = HelpPageAddress();
     std::string& address = result.address;
     address = result.fromServer ? facts.serverAddress : help;

@@ -13,6 +13,7 @@
 
 struct WelcomeFacts {
     // The channel welcome query's address; empty when the server named none.
+    // Only an http or https address is used; anything else counts as none.
     std::string serverAddress;
     std::string channel;
     std::string mid;
@@ -26,7 +27,7 @@ struct WelcomeAddress {
     std::string address;
     // MD5 of the address up to and including its time stamp.
     std::string sessionId;
-    // The server named the base address ("is_sem").
+    // The server named the base address and it is a web address.
     bool fromServer = false;
 };
 

@@ -7,7 +7,7 @@
 #include "report/AppId.h"
 #include "report/LoggerServer.h"
 #include "server/PkgInfo.h"
-#include "sys/Folders.h"
+#include "sys/PackageFolder.h"
 #include "sys/TextOps.h"
 
 namespace {
@@ -30,10 +30,7 @@ DownloadEnvironment WithProcessDefaults(DownloadEnvironment env) {
     if (env.logger == nullptr) env.logger = GetLoggerServer();
     if (env.cache == nullptr) env.cache = &GetCacheConfig();
     if (env.appInfo == nullptr) env.appInfo = GetAppInfo();
-    if (env.productFolder.empty()) env.productFolder = GetProductDataFolder();
-    // A product data folder behind a link is no place for the package: this
-    // run's own folder holds it, and the next run downloads it again.
-    if (env.productFolder.empty()) env.productFolder = GetTempCacheFolder();
+    if (env.packageFolderBase.empty()) env.packageFolderBase = DefaultPackageFolderBase();
     if (env.cdnFallbackUrl.empty()) env.cdnFallbackUrl = CdnFallbackUrl();
     if (env.probeHosts.empty()) env.probeHosts = {endpoints::kSupportHost, endpoints::kGatewayFallbackIp};
     if (env.probePort == 0) env.probePort = endpoints::kHttpPort;

@@ -1,6 +1,6 @@
 // What the download classes reach outside themselves: the package
 // information, the event logger, the cache record, the installed-product
-// lookup, the product data folder, the fixed addresses and how long the URL
+// lookup, the package folder, the fixed addresses and how long the URL
 // query waits for the package information. The installer takes the
 // process-wide services and the configured values; tests hand in their own.
 #pragma once
@@ -19,7 +19,8 @@ struct DownloadEnvironment {
     ILoggerServer* logger = nullptr;
     CCacheConfig* cache = nullptr;
     IAppInfo* appInfo = nullptr;
-    std::wstring productFolder;  // with its trailing backslash
+    // Where the installer-only package folder is made or found (sys/PackageFolder.h).
+    std::wstring packageFolderBase;
     std::string cdnFallbackUrl;
     // Asked in turn while the package information is pending.
     std::vector<std::string> probeHosts;

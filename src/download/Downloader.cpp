@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/AppInfo.h"
 #include "core/CacheConfig.h"
+#include "core/WebScheme.h"
 #include "download/DownloadConstants.h"
 #include "download/DownloadEvents.h"
 #include "download/DownloadPlan.h"
@@ -42,6 +44,7 @@ IDownloader* CreateDownloader(DownloadEnvironment env) {
 
 CDownloader::CDownloader(DownloadEnvironment env)
     : env_(std::move(env)),
+      folder_(std::make_unique<CPackageFolder>(env_.packageFolderBase)),
       segmentCount_(dl::kSegmentCount),
       workerTimeoutMs_(dl::kWorkerTimeoutMs),
       workerAttempts_(dl::kWorkerAttempts) {
@@ -87,8 +90,13 @@ int32_t CDownloader::GetProgress() { return ProgressPercent(downloaded_.load(), 
 
 std::wstring CDownloader::GetFilePath() { return filePath_; }
 
+// The address is offered to the user's browser: one that a server's reply or
+// redirect made something other than a web address gives way to the CDN's.
+void* CDownloader::GetPackageHandle() { return state_ == kReady ? held_.Get() : nullptr; }
+
 std::string CDownloader::GetDownloadUrl() {
-    if (urlThread_ && urlThread_->IsDone() && !urlThread_->Urls().empty()) return urlThread_->Urls().front();
+    if (urlThread_ && urlThread_->IsDone() && !urlThread_->Urls().empty() && IsWebAddress(urlThread_->Urls().front()))
+        return urlThread_->Urls().front();
     return env_.cdnFallbackUrl;
 }
 
@@ -136,17 +144,18 @@ std::wstring CDownloader::PackagePath(const std::wstring& serverName) const {
     if (name.empty()) name = SafePackageFileName(OwnExecutableFileName());
     const std::wstring channelName =
         env_.appInfo ? ChannelPackageName(env_.appInfo->GetProductVersion(L"")) : std::wstring();
-    // The channel's name goes to the product data folder like any other, not
-    // to the temporary cache folder: that folder is deleted at exit, so the
+    // The channel's name goes to the package folder like any other, not to
+    // the temporary cache folder: that folder is deleted at exit, so the
     // cache configuration would name a file that the next run never finds.
     if (!channelName.empty()) name = channelName;
-    // A bare name would land in whatever the current folder is.
-    if (env_.productFolder.empty()) return {};
-    return env_.productFolder + name;
+    return folder_->Path() + name;
 }
 
 void CDownloader::CreatePackageFile() {
-    auto file = std::make_unique<CFileStream>(CorvanFileCreate(filePath_));
+    held_.Reset();
+    const HANDLE created = CreateUnsharedPackage(filePath_);
+    if (created == nullptr) throw CorvanError("CorvanFileCreate failed");
+    auto file = std::make_unique<CFileStream>(created);
     if (!file->SetSize(totalSize_)) throw CorvanError("set file size failed");
     CXMutexLock hold(lock_);
     file_ = std::move(file);
@@ -335,17 +344,32 @@ void CDownloader::FinishDownload() {
     // Every segment is complete: this only ends read-backs still going, so
     // that the digest has no other user.
     StopAllWorkers();
-    {
-        CXMutexLock hold(lock_);
-        file_.reset();
-    }
-    if (!VerifyMd5()) {
+    if (!HoldWrittenPackage() || !VerifyMd5()) {
         ResetForRetry();
         return;
     }
     ReportDownloadResult(env_.logger, kDownloadSucceeded, DownloadSeconds());
     RecordCache();
     state_ = kReady;
+}
+
+// The writer lets others only read; the held handle, opened as soon as the
+// writer is closed, lets them do nothing more. A write by anyone else in
+// between, or another file put in its place, fails the download: the digest
+// was taken from the bytes as they arrived.
+bool CDownloader::HoldWrittenPackage() {
+    std::unique_ptr<CFileStream> writer;
+    {
+        CXMutexLock hold(lock_);
+        writer = std::move(file_);
+    }
+    FileSeal seal;
+    if (!writer || !SealWrittenFile(writer->NativeHandle(), seal)) return false;
+    writer.reset();
+    FileHandle held(OpenHeldPackage(filePath_));
+    if (!held || !IsSealedAs(held.Get(), seal)) return false;
+    held_ = std::move(held);
+    return true;
 }
 
 bool CDownloader::VerifyMd5() {
@@ -365,7 +389,7 @@ std::string CDownloader::PackageDigest() {
         CXMutexLock hold(lock_);
         if (totalSize_ > 0 && digest_.Hashed() == totalSize_) return digest_.Finish();
     }
-    return Md5OfFile(filePath_);
+    return Md5OfHeldFile(held_.Get());
 }
 
 // The cache configuration checks a package against its digest before it
@@ -412,23 +436,34 @@ bool CDownloader::ReuseIfVersionMatches() {
     if (versionCode == nullptr || env_.cache == nullptr) return false;
     const std::wstring cachedPath = env_.cache->CachedPath();
     if (cachedPath.empty()) return false;
-    if (!VersionAtLeast(WideToUtf8(CachedVersion(cachedPath)), versionCode)) return false;
-    ReuseCachedPackage(cachedPath);
-    return true;
+    return ReuseCachedPackage(cachedPath, versionCode);
 }
 
 bool CDownloader::ReuseOnFailure() {
     if (env_.cache == nullptr || env_.cache->CachedPath().empty()) return false;
     const std::wstring cachedPath = env_.cache->CachedPath();
-    if (env_.appInfo && !env_.appInfo->GetInstalledPath().empty() &&
-        !VersionAtLeast(WideToUtf8(CachedVersion(cachedPath)), WideToUtf8(env_.appInfo->GetInstalledVersion())))
-        return false;
-    ReuseCachedPackage(cachedPath);
-    return true;
+    const bool installed = env_.appInfo && !env_.appInfo->GetInstalledPath().empty();
+    return ReuseCachedPackage(
+        cachedPath,
+        installed ? std::optional<std::string>(WideToUtf8(env_.appInfo->GetInstalledVersion())) : std::nullopt);
 }
 
-void CDownloader::ReuseCachedPackage(const std::wstring& path) {
+// The configuration file lies in the user's own folder, so what it names is
+// only a candidate: a file of the package folder, held before its version and
+// digest are read, whose digest is the gateway's (the recorded one when the
+// gateway named none).
+bool CDownloader::ReuseCachedPackage(const std::wstring& path, const std::optional<std::string>& minimumVersion) {
+    if (!folder_->Holds(path)) return false;
+    FileHandle held(OpenHeldPackage(path));
+    if (!held) return false;
+    if (minimumVersion && !VersionAtLeast(WideToUtf8(CachedVersion(path)), *minimumVersion)) return false;
+    const char* announced = env_.pkgInfo ? env_.pkgInfo->GetMd5() : nullptr;
+    const std::string expected =
+        announced != nullptr && *announced != '\0' ? std::string(announced) : WideToUtf8(env_.cache->CachedMd5());
+    if (expected.empty() || Md5OfHeldFile(held.Get()) != expected) return false;
+    held_ = std::move(held);
     filePath_ = path;
     state_ = kReady;
     ReportDownloadResult(env_.logger, kLocalFileExists, kNoDownloadTime);
+    return true;
 }

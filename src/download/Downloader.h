@@ -2,7 +2,16 @@
 // resolves the URL on a QueryUrlInfoThread, reuses an earlier verified
 // download when the cache names one of a sufficient version, otherwise
 // creates the file at full size and fetches its segments with one
-// CDownloadThread each, then checks the MD5 the gateway announced. The MD5
+// CDownloadThread each, then checks the MD5 the gateway announced.
+//
+// The installer runs what it verified, and only that: the package lies in the
+// installer-only package folder, others may only read it while it is written,
+// and from the moment its digest is final a held handle denies everyone
+// writing and deleting it until the downloader goes. A cached package that
+// the configuration file (in the user's own folder) names is only a
+// candidate: it must lie in the package folder and its digest, read through
+// the held handle, must equal the gateway's (or, when the gateway named
+// none, the recorded one). The MD5
 // is taken while the bytes arrive (DigestFrontier), so that after the last
 // byte only what the frontier has not reached is read back.
 //
@@ -26,6 +35,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +43,8 @@
 #include "download/DownloadEnvironment.h"
 #include "download/DownloadThread.h"
 #include "download/QueryUrlInfoThread.h"
+#include "sys/PackageFolder.h"
+#include "sys/Win32Handle.h"
 #include "sys/XMutex.h"
 
 class CFileStream;
@@ -50,6 +62,8 @@ public:
     virtual void Release() = 0;
     virtual std::wstring GetFilePath() = 0;
     virtual std::string GetDownloadUrl() = 0;
+    // The held handle of a ready package (a file HANDLE); null otherwise.
+    virtual void* GetPackageHandle() = 0;
 
 protected:
     virtual ~IDownloader() = default;
@@ -72,6 +86,7 @@ public:
     void Release() override { delete this; }
     std::wstring GetFilePath() override;
     std::string GetDownloadUrl() override;
+    void* GetPackageHandle() override;
 
     void OnUrlInfo(const UrlInfo& info) override;
     bool WriteSegmentData(const char* bytes, uint32_t count, int32_t index, int64_t offset) override;
@@ -92,6 +107,7 @@ private:
     void StopAllWorkers();
     int32_t JudgeSegments();
     void FinishDownload();
+    bool HoldWrittenPackage();
     bool VerifyMd5();
     std::string PackageDigest();
     void HashWrittenBytes(bool stoppable);
@@ -104,12 +120,13 @@ private:
     void ResetForRetry();
     bool ReuseIfVersionMatches();
     bool ReuseOnFailure();
-    void ReuseCachedPackage(const std::wstring& path);
+    bool ReuseCachedPackage(const std::wstring& path, const std::optional<std::string>& minimumVersion);
     std::wstring CachedVersion(const std::wstring& cachedPath) const;
     int32_t DownloadSeconds() const;
     bool SegmentComplete(size_t index);
 
     DownloadEnvironment env_;
+    std::unique_ptr<CPackageFolder> folder_;
     std::atomic<int32_t> state_{kNew};
     CXMutex lock_;
     CXMutex handOverLock_;
@@ -118,6 +135,7 @@ private:
     std::atomic<int64_t> totalSize_{0};
     std::atomic<int64_t> downloaded_{0};
     std::unique_ptr<CFileStream> file_;
+    FileHandle held_;  // set with state 4, on the URL thread or the driver's
     int32_t segmentCount_;
     int32_t workerTimeoutMs_;
     int32_t workerAttempts_;

@@ -3,6 +3,8 @@
 #include "download/InstallerCommand.h"
 #include "report/EventCatalogue.h"
 #include "report/LoggerServer.h"
+#include "sys/FileUtil.h"
+#include "sys/PackageSignature.h"
 #include "sys/TextOps.h"
 
 namespace {
@@ -10,6 +12,10 @@ namespace {
 constexpr DWORD kInstallerPollMs = 1;
 // Between running and ready; it counts as progress.
 constexpr int32_t kStateVerifying = 2;
+// The exit code reported for a package that did not run because it is not
+// the one verified and signed as the endpoint profile requires: the
+// downloader does not hold it, or its signature or signer failed the check.
+constexpr DWORD kPackageNotTrusted = static_cast<DWORD>(TRUST_E_SUBJECT_NOT_TRUSTED);
 
 }  // namespace
 
@@ -21,6 +27,11 @@ InstallFailureCounts& GetInstallFailureCounts() {
 CInstallDriver::CInstallDriver(IInstallDriverSink& sink, InstallDriverEnvironment env)
     : sink_(sink), env_(std::move(env)), logger_(env_.logger != nullptr ? env_.logger : GetLoggerServer()) {
     if (!env_.createDownloader) env_.createDownloader = [] { return CreateDownloader(); };
+    if (!env_.verifyPackage) {
+        env_.verifyPackage = [](void* file, const std::wstring& path) {
+            return IsSignedByPinnedSigner(static_cast<HANDLE>(file), path, ProfileSignerPin());
+        };
+    }
 }
 
 CInstallDriver::~CInstallDriver() {
@@ -71,7 +82,7 @@ bool CInstallDriver::TakeInstalled() {
 
 std::wstring CInstallDriver::PackagePath() {
     CXMutexLock hold(lock_);
-    return downloader_ != nullptr ? downloader_->GetFilePath() : std::wstring();
+    return downloader_ != nullptr && !refused_ ? downloader_->GetFilePath() : std::wstring();
 }
 
 std::string CInstallDriver::DownloadUrl() {
@@ -112,11 +123,21 @@ void CInstallDriver::PollDownload() {
 }
 
 void CInstallDriver::LaunchInstaller() {
-    installer_ = std::make_unique<CCorvanBasedProcess>(
-        BuildInstallerCommandLine(downloader_->GetFilePath(), installFolder_, joinPlan_));
+    const std::wstring package = downloader_->GetFilePath();
+    // The package's own folder only administrators can write: nothing the
+    // elevated setup program looks for in its current folder can be planted.
+    installer_ = std::make_unique<CCorvanBasedProcess>(BuildInstallerCommandLine(package, installFolder_, joinPlan_),
+                                                       GetDirectoryPart(package));
     // A package that cannot be started leaves no process handle: the next
-    // tick reports the reason as a failed installation.
-    launchError_ = installer_->Start() ? ERROR_SUCCESS : ::GetLastError();
+    // tick reports the reason as a failed installation. Only a package the
+    // downloader holds as it verified it runs.
+    void* const held = downloader_->GetPackageHandle();
+    refused_ = held == nullptr || !env_.verifyPackage(held, package);
+    if (refused_) {
+        launchError_ = kPackageNotTrusted;
+    } else {
+        launchError_ = installer_->Start() ? ERROR_SUCCESS : ::GetLastError();
+    }
     if (logger_ != nullptr) {
         logger_->ClearProperties();
         logger_->SendEvent(catalogue::event::kSoftInstallStart);

@@ -1,7 +1,10 @@
 // The engine behind the progress page: it starts the downloader, polls it
 // every 50 ms from a multimedia timer, runs the downloaded product installer
 // silently into the chosen folder, waits for its exit code and keeps one
-// combined percentage. Every outcome reaches the page through its sink.
+// combined percentage. Every outcome reaches the page through its sink. Only
+// the package the downloader holds runs, and only once its signature and
+// signer passed the check (a whole read of the file, in the tick that starts
+// it); any other is a failed installation.
 //
 // Threading: the public functions run on the user-interface thread; the tick
 // runs on the timer's thread and holds the lock for its whole run, as does
@@ -36,6 +39,9 @@ struct InstallDriverEnvironment {
     ILoggerServer* logger = nullptr;  // GetLoggerServer() when null
     // CreateDownloader() when empty.
     std::function<IDownloader*()> createDownloader;
+    // Whether the held package (its handle and path) may run; the signature
+    // check against the endpoint profile's signer when empty.
+    std::function<bool(void* file, const std::wstring& path)> verifyPackage;
     uint32_t tickMs = 50;
 };
 
@@ -68,6 +74,8 @@ public:
     // True once, after the product installer ended with exit code 0.
     bool TakeInstalled();
 
+    // The package file; empty when its last launch was refused as not the
+    // verified, signed package (the manual installation must not run it).
     std::wstring PackagePath();
     std::string DownloadUrl();
 
@@ -91,6 +99,7 @@ private:
     std::wstring installFolder_;
     uint32_t installStartMs_ = 0;
     uint32_t launchError_ = 0;
+    bool refused_ = false;
     bool installing_ = false;
     bool installed_ = false;
     bool joinPlan_ = true;

@@ -1,8 +1,7 @@
 #include "pages/PageKit.h"
 
-#include <shellapi.h>
-
 #include "pages/PageStyles.h"
+#include "sys/ShellLaunch.h"
 #include "ui/ResourceManager.h"
 
 namespace {
@@ -36,5 +35,6 @@ std::unique_ptr<CButtonResource> MakeCloseButton(int32_t id, IResourceMgr* skin)
 
 void StartInstalledProduct(const std::wstring& path, int showCommand) {
     if (path.empty()) return;
-    ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, showCommand);
+    // The product runs as the user, not with the installer's elevation.
+    OpenAsUser(path, L"", showCommand);
 }

@@ -43,6 +43,16 @@ std::wstring_view ExtensionOf(std::wstring_view path) {
     return dot == std::wstring_view::npos ? std::wstring_view() : name.substr(dot);
 }
 
+// A blank in the address would otherwise end it and start a switch of the
+// browser's own.
+BrowserLaunch LaunchProgram(std::wstring program, const std::wstring& url, int32_t type) {
+    BrowserLaunch launch;
+    launch.file = std::move(program);
+    launch.parameters = QuotedArgument(url);
+    launch.type = type;
+    return launch;
+}
+
 BrowserLaunch Launch(std::wstring file, std::wstring parameters, int32_t type) {
     BrowserLaunch launch;
     launch.file = std::move(file);
@@ -57,7 +67,7 @@ bool ChooseByDownloadFolder(const BrowserFacts& facts, BrowserLaunch& launch) {
         std::wstring folder = facts.installFolder ? facts.installFolder(std::wstring(rule.uninstallEntry)) : L"";
         if (folder.empty()) return false;
         if (folder.back() != L'\\') folder += L'\\';
-        launch = Launch(folder + std::wstring(rule.executable), facts.url, kLaunchDownloadingBrowser);
+        launch = LaunchProgram(folder + std::wstring(rule.executable), facts.url, kLaunchDownloadingBrowser);
         return true;
     }
     return false;
@@ -80,7 +90,8 @@ public:
         if (!chosen_.file.empty()) {
             chosen_.type = kLaunchRunningBrowser;
         } else if (!firstIdByName_.empty() && facts_.imagePath) {
-            chosen_ = Launch(facts_.imagePath(firstIdByName_.begin()->second), facts_.url, kLaunchRunningBrowser);
+            chosen_ =
+                LaunchProgram(facts_.imagePath(firstIdByName_.begin()->second), facts_.url, kLaunchRunningBrowser);
         }
         // An image path that could not be read would launch nothing.
         if (chosen_.file.empty()) chosen_ = Launch(facts_.url, L"", kLaunchDefaultHandler);
@@ -100,7 +111,7 @@ private:
         const std::wstring& defaultBrowser = facts_.defaultBrowser;
         if (chosen_.file.empty()) {
             if (!name.empty() && Contains(defaultBrowser, name)) {
-                chosen_ = Launch(defaultBrowser, facts_.url, kLaunchRunningBrowser);
+                chosen_ = LaunchProgram(defaultBrowser, facts_.url, kLaunchRunningBrowser);
             } else if (Contains(name, kLegacyEdge) && Contains(defaultBrowser, kLegacyEdgeLauncher)) {
                 chosen_ = Launch(std::wstring(kEdgeProtocol) + facts_.url, L"", kLaunchRunningBrowser);
             }
@@ -141,6 +152,25 @@ bool IsUsableLaunchPath(std::wstring& path, const std::function<bool(const std::
     return isFile && isFile(path);
 }
 
+std::wstring QuotedArgument(std::wstring_view text) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : text) {
+        if (c == L'\\') {
+            ++backslashes;
+        } else if (c == L'"') {
+            quoted.append(backslashes + 1, L'\\');
+            backslashes = 0;
+        } else {
+            backslashes = 0;
+        }
+        quoted += c;
+    }
+    // Backslashes before the closing quote would escape it.
+    quoted.append(backslashes, L'\\');
+    return quoted + L'"';
+}
+
 std::wstring ProgramOfCommand(std::wstring_view command) {
     const size_t start = command.find_first_not_of(L' ');
     if (start == std::wstring_view::npos) return {};
@@ -161,7 +191,7 @@ std::wstring ProgramOfCommand(std::wstring_view command) {
 BrowserLaunch ChooseBrowserLaunch(const BrowserFacts& facts) {
     std::wstring launchPath = facts.launchPath;
     if (!launchPath.empty() && IsBrowserName(launchPath) && IsUsableLaunchPath(launchPath, facts.isFile)) {
-        return Launch(launchPath, facts.url, kLaunchLaunchingBrowser);
+        return LaunchProgram(launchPath, facts.url, kLaunchLaunchingBrowser);
     }
     if (Contains(launchPath, kEdgeBroker)) {
         return Launch(std::wstring(kEdgeProtocol) + facts.url, L"", kLaunchLaunchingBrowser);

@@ -42,6 +42,11 @@ bool IsUsableLaunchPath(std::wstring& path, const std::function<bool(const std::
 // without the quotes. Empty for a command without words.
 std::wstring ProgramOfCommand(std::wstring_view command);
 
+// text as one argument of a command line, as CommandLineToArgvW and the C
+// runtime read it back: in double quotes, with quotes and the backslashes
+// before them escaped.
+std::wstring QuotedArgument(std::wstring_view text);
+
 // A running process whose executable name is a browser's, as the system
 // lists it.
 struct BrowserProcess {
@@ -74,8 +79,8 @@ struct BrowserFacts {
 };
 
 struct BrowserLaunch {
-    std::wstring file;  // what the shell opens: a program, or a URL or protocol address
-    std::wstring parameters;
+    std::wstring file;        // what the shell opens: a program, or a URL or protocol address
+    std::wstring parameters;  // the address as one quoted argument when file is a program
     int32_t type = kLaunchDefaultHandler;
     // The known executables met among the running browsers, each counted once,
     // each name followed by one blank.

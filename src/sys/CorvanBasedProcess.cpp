@@ -2,7 +2,8 @@
 
 #include <utility>
 
-CCorvanBasedProcess::CCorvanBasedProcess(std::wstring commandLine) : commandLine_(std::move(commandLine)) {}
+CCorvanBasedProcess::CCorvanBasedProcess(std::wstring commandLine, std::wstring currentFolder)
+    : commandLine_(std::move(commandLine)), currentFolder_(std::move(currentFolder)) {}
 
 CCorvanBasedProcess::~CCorvanBasedProcess() {
     if (process_ && waitOnDestroy_) ::WaitForSingleObject(process_.Get(), INFINITE);
@@ -17,7 +18,8 @@ bool CCorvanBasedProcess::Start() {
     PROCESS_INFORMATION info{};
     // CreateProcessW may write into the command line, so it gets a private copy.
     std::wstring commandLine = commandLine_;
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    const wchar_t* folder = currentFolder_.empty() ? nullptr : currentFolder_.c_str();
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &info)) {
         return false;
     }
     process_.Reset(info.hProcess);

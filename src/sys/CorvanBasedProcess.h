@@ -9,7 +9,8 @@
 
 class CCorvanBasedProcess {
 public:
-    explicit CCorvanBasedProcess(std::wstring commandLine);
+    // currentFolder: the child's current folder; the parent's when empty.
+    explicit CCorvanBasedProcess(std::wstring commandLine, std::wstring currentFolder = {});
     virtual ~CCorvanBasedProcess();
     CCorvanBasedProcess(const CCorvanBasedProcess&) = delete;
     CCorvanBasedProcess& operator=(const CCorvanBasedProcess&) = delete;
@@ -24,4 +25,5 @@ private:
     KernelHandle process_;
     KernelHandle thread_;
     std::wstring commandLine_;
+    std::wstring currentFolder_;
 };

@@ -6,7 +6,7 @@ installer ends. The oracles are the events and click records the collector
 received, the cloud's request log, the stand-in setup program's log and the
 addresses the prefix's browser was asked to open.
 
-    failure_e2e.py download | install | later
+    failure_e2e.py download | install | later | untrusted
 
 later: the user answers the first two download failures with "稍后重试" and
 installs again from the first page each time; the third failure of the run
@@ -39,7 +39,14 @@ INSTALL_NOW = ("0001", "0002")
 CLICKS = {
     "download": [INSTALL_NOW, ("0007", "0001"), ("0007", "0001"), ("0010", "0001")],
     "install": [INSTALL_NOW, ("0008", "0001"), ("0008", "0001"), ("0011", "0001")],
+    "untrusted": [INSTALL_NOW, ("0008", "0001"), ("0008", "0001"), ("0011", "0001")],
 }
+# A program that exits with 0, signed by a signer under the test root that the
+# endpoint profile does not pin: had it run, the installation would succeed.
+OTHER_SIGNER = os.path.join(BINARY, "tests", "sys", "signed", "other.exe")
+# What vSoftInstallError reports for a package that is not the one verified
+# and signed as the profile requires (TRUST_E_SUBJECT_NOT_TRUSTED).
+NOT_TRUSTED = "2148204548"
 # A failure of either kind ends in its dialog within this many seconds.
 FAILURE_SECONDS = 60
 
@@ -200,10 +207,25 @@ def later():
     print("retry later: ok")
 
 
+def untrusted():
+    """A package whose MD5 is the gateway's but whose signer is not the
+    profile's never runs: each attempt is a failed installation with its own
+    code, and the manual installation is offered nothing to run."""
+    records = fail_three_times("untrusted")
+    names = check_common("untrusted", records)
+    check(in_order(names, ["pSoftInstall", "vSoftDownloadStart", "pSoftDownloadResult"] +
+                   ["vSoftInstallStart", "vSoftInstallError"] * ATTEMPTS + ["vSoftQuit"]), "events %r" % names)
+    errors = events(records, "vSoftInstallError")
+    check(errors == [{"error_status": NOT_TRUSTED}] * ATTEMPTS, "vSoftInstallError %r" % errors)
+    check("pSoftInstallResult" not in names, "the refused package ran: %r" % names)
+    print("untrusted packages: ok")
+
+
 SCENARIOS = {
     "download": (download, "md5=wrong"),
     "install": (install, "product=fail5"),
     "later": (later, "md5=wrong"),
+    "untrusted": (untrusted, "package_file=" + OTHER_SIGNER),
 }
 
 if __name__ == "__main__":

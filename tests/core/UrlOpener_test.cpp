@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -50,19 +52,41 @@ void ExpectOpenUrlEvent(RecordingLogger& logger, int32_t type, int32_t count, co
 }
 
 // The launching browser is started through the shell with the address as
-// its one parameter.
-TEST(UrlOpener, StartedFromABrowserOpensTheAddressThere) {
+// its one parameter, even when a value in it holds blanks and quotes that
+// would otherwise pass switches of the browser's own.
+TEST(UrlOpener, StartedFromABrowserOpensTheAddressThereAsOneArgument) {
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     ScratchFolder scratch;
     const std::wstring chrome = scratch.Path(L"chrome.exe");
     ASSERT_TRUE(::CopyFileW((GetDirectoryPart(self) + L"browser_probe.exe").c_str(), chrome.c_str(), FALSE));
 
+    const std::wstring url = std::wstring(kUrl) + L"&ad_account=a \" --new-window file:///C:/x \\";
     RecordingLogger logger;
-    EXPECT_EQ(OpenUrlInBrowser(kUrl, chrome, UrlOpenerServices{&logger, ShellOpen}), kLaunchLaunchingBrowser);
+    EXPECT_EQ(OpenUrlInBrowser(url, chrome, UrlOpenerServices{&logger, ShellOpen}), kLaunchLaunchingBrowser);
     ExpectOpenUrlEvent(logger, kLaunchLaunchingBrowser, 0, "");
     const std::wstring arguments = WaitForArguments(chrome);
-    EXPECT_NE(arguments.find(kUrl), std::wstring::npos) << WideToUtf8(arguments);
+    int count = 0;
+    const LocalMemory argv(::CommandLineToArgvW(arguments.c_str(), &count));
+    ASSERT_NE(argv.Get(), nullptr);
+    ASSERT_EQ(count, 2) << WideToUtf8(arguments);
+    EXPECT_EQ(static_cast<wchar_t**>(argv.Get())[1], url);
+}
+
+// An address of another scheme would reach its handler from an elevated
+// process; the help page is opened instead.
+TEST(UrlOpener, AnAddressOfAnotherSchemeOpensTheHelpPage) {
+    for (const wchar_t* url : {L"file:///C:/windows/system32/notepad.exe", L"C:\\windows\\notepad.exe",
+                               L"tarvel-handler://run?x=1", L"ms-settings:"}) {
+        RecordingLogger logger;
+        std::vector<Launched> launched;
+        const UrlOpenerServices services{&logger, [&](const std::wstring& file, const std::wstring& parameters) {
+                                             launched.push_back({file, parameters});
+                                         }};
+        EXPECT_EQ(OpenUrlInBrowser(url, L"", services), kLaunchDefaultHandler);
+        ASSERT_EQ(launched.size(), 1u);
+        EXPECT_EQ(launched[0].file, L"http://127.0.0.7:18080/help") << WideToUtf8(url);
+    }
 }
 
 // Here no browser ran before this test program was written and none is the

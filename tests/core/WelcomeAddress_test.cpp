@@ -63,6 +63,28 @@ TEST(WelcomeAddress, WithoutServerAddressTheHelpPageIsTheBaseAndNothingFollowsTh
     EXPECT_FALSE(built.fromServer);
 }
 
+// The elevated installer hands the address to the shell: another scheme
+// could start a program or a protocol handler.
+TEST(WelcomeAddress, AServerAddressThatIsNoWebAddressGivesWayToTheHelpPage) {
+    const char* const notWeb[] = {
+        "file:///C:/Windows/System32/calc.exe",
+        "C:\\Windows\\System32\\calc.exe",
+        "ms-settings:",
+        "tarvel-handler://run",
+        "http://w.test/welcome --new-window",
+        "javascript:alert(1)",
+    };
+    for (const char* server : notWeb) {
+        SCOPED_TRACE(server);
+        WelcomeFacts facts;
+        facts.serverAddress = server;
+        const WelcomeAddress built = BuildWelcomeAddress(facts);
+        EXPECT_EQ(built.address.rfind(std::string(kLocalHelp) + "?_channel=", 0), 0u) << built.address;
+        EXPECT_EQ(built.address.find(server), std::string::npos) << built.address;
+        EXPECT_FALSE(built.fromServer);
+    }
+}
+
 TEST(WelcomeAddress, ValuesGoInAsTheyAre) {
     WelcomeFacts facts;
     facts.serverAddress = "http://w.test/欢迎?";

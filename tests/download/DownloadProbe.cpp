@@ -57,7 +57,7 @@ int Download(const std::wstring& folder) {
     CCacheConfig cache(folder + kConfigFileName);
     DownloadEnvironment env;
     env.cache = &cache;
-    env.productFolder = folder;
+    env.packageFolderBase = folder + L"Packages";
     std::unique_ptr<IDownloader, void (*)(IDownloader*)> downloader(CreateDownloader(env),
                                                                     [](IDownloader* d) { d->Release(); });
     if (!downloader) return 1;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iostream>
+#include <thread>
 #include <vector>
 
 #include "core/AppInfo.h"
@@ -16,6 +18,7 @@
 #include "sys/FileUtil.h"
 #include "sys/Md5.h"
 #include "sys/TextEncoding.h"
+#include "sys/Win32Handle.h"
 #include "tests/support/LocalCloud.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -71,6 +74,12 @@ private:
     std::wstring path_;
 };
 
+std::wstring VersionFixture() {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return GetDirectoryPart(self) + L"..\\core\\version_3_6_13_246.exe";
+}
+
 std::string ReadWholeFile(const std::wstring& path) {
     CFileStream file(CorvanFileOpen(kOpenReadShared, path));
     std::string bytes(static_cast<size_t>(file.GetSize()), '\0');
@@ -85,8 +94,7 @@ protected:
         env_.logger = &events_;
         env_.cache = cache_.get();
         env_.appInfo = &appInfo_;
-        env_.productFolder = scratch_.Path(L"TARVELAPP\\");
-        CreateDirectoryPath(env_.productFolder);
+        env_.packageFolderBase = scratch_.Path(L"Packages");
     }
 
     // Starts a downloader and polls it like the driver until it settles.
@@ -108,7 +116,8 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     }
 
-    std::wstring PackageFile() const { return env_.productFolder + L"tarvel_setup.exe"; }
+    std::wstring PackageFolder() const { return scratch_.Path(L"Packages\\"); }
+    std::wstring PackageFile() const { return PackageFolder() + L"tarvel_setup.exe"; }
 
     void AnnounceServedMd5() { pkg_.md5 = Md5OfBytes(package_.data(), static_cast<std::ptrdiff_t>(package_.size())); }
 
@@ -137,7 +146,7 @@ TEST_F(DownloaderTest, DownloadsBothHalvesVerifiesAndCachesThePackage) {
     auto downloader = Make();
     ASSERT_EQ(Download(*downloader), IDownloader::kReady);
 
-    EXPECT_EQ(downloader->GetFilePath(), env_.productFolder + L"tarvel_setup.exe");
+    EXPECT_EQ(downloader->GetFilePath(), PackageFile());
     EXPECT_TRUE(ReadWholeFile(downloader->GetFilePath()) == package_);
     EXPECT_EQ(downloader->GetProgress(), 100);
     EXPECT_EQ(downloader->GetDownloadUrl(), kPackageUrl);
@@ -200,9 +209,157 @@ TEST_F(DownloaderTest, TheNextRunReusesTheCachedPackageWithoutAskingTheCdn) {
     auto again = Make();
     EXPECT_TRUE(again->Start());
     EXPECT_EQ(again->Poll(), IDownloader::kReady);
-    EXPECT_EQ(again->GetFilePath(), env_.productFolder + L"tarvel_setup.exe");
+    EXPECT_EQ(again->GetFilePath(), PackageFile());
     EXPECT_EQ(Results("存在本地文件"), std::vector<std::string>{"-1"});
     EXPECT_TRUE(cloud::Log().empty());
+}
+
+// The configuration file lies in the user's own folder: a program it names
+// outside the package folder is never taken for the package, whatever its
+// version, whatever digest the file records and even when the gateway
+// announces that digest. The package is downloaded, or nothing runs.
+TEST_F(DownloaderTest, AProgramPlantedThroughTheConfigurationIsNeverThePackage) {
+    const std::wstring planted = scratch_.Path(L"planted\\setup.exe");
+    ASSERT_TRUE(CreateDirectoryPath(scratch_.Path(L"planted")));
+    ASSERT_TRUE(::CopyFileW(VersionFixture().c_str(), planted.c_str(), FALSE));
+    const std::string plantedMd5 = Md5OfFile(planted);
+    package_ = cloud::PackageBytes();
+    struct Case {
+        const char* what;
+        const char* cloudSettings;
+        bool gatewayNamesThePlantedDigest;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"the version path", "", false, IDownloader::kReady},
+        {"the version path, the gateway announcing the planted digest", "", true, IDownloader::kFailed},
+        {"the reuse on failure", "head_status=404", false, IDownloader::kFailed},
+    };
+    for (const Case& c : cases) {
+        cloud::Control("reset");
+        if (*c.cloudSettings != '\0') cloud::Set(c.cloudSettings);
+        cache_ = std::make_unique<CCacheConfig>(scratch_.Path(L"config.ini"));
+        ASSERT_TRUE(cache_->ValidateCache(Utf8ToWide(plantedMd5), planted, false)) << c.what;
+        env_.cache = cache_.get();
+        pkg_.versionCode = "3.6.13.246";
+        if (c.gatewayNamesThePlantedDigest) {
+            pkg_.md5 = plantedMd5;
+        } else {
+            AnnounceServedMd5();
+        }
+        cloud::Events events;
+        env_.logger = &events;
+        auto downloader = Make();
+        EXPECT_EQ(Download(*downloader), c.state) << c.what;
+        EXPECT_NE(downloader->GetFilePath(), planted) << c.what;
+        if (c.state == IDownloader::kReady) {
+            EXPECT_EQ(downloader->GetFilePath(), PackageFile()) << c.what;
+            EXPECT_TRUE(ReadWholeFile(downloader->GetFilePath()) == package_) << c.what;
+        } else {
+            EXPECT_EQ(downloader->GetPackageHandle(), nullptr) << c.what;
+        }
+        for (const auto& event : events.All()) {
+            if (event.name != "pSoftDownloadResult") continue;
+            EXPECT_NE(event.texts.at("soft_download_status"), "存在本地文件") << c.what;
+        }
+    }
+}
+
+// A package of the folder is only reused while its bytes are still what the
+// gateway announces: one changed since it was cached is downloaded again.
+TEST_F(DownloaderTest, ACachedPackageWhoseDigestIsNoLongerTheGatewaysIsDownloadedAgain) {
+    cloud::Set("package_file=" TARVEL_BINARY_DIR "/tests/core/version_3_6_13_246.exe");
+    package_ = cloud::PackageBytes();
+    AnnounceServedMd5();
+    pkg_.versionCode = "3.6.13.246";
+    ASSERT_EQ(Download(*Make()), IDownloader::kReady);
+    {
+        const FileHandle file(::CreateFileW(PackageFile().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        ::SetFilePointer(file.Get(), 600, nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file.Get(), "changed", 7, &written, nullptr));
+    }
+
+    cloud::Control("reset");
+    cloud::Set("package_file=" TARVEL_BINARY_DIR "/tests/core/version_3_6_13_246.exe");
+    cache_ = std::make_unique<CCacheConfig>(scratch_.Path(L"config.ini"));
+    env_.cache = cache_.get();
+    ASSERT_EQ(cache_->CachedPath(), L"");  // the recorded digest no longer matches either
+    ASSERT_TRUE(cache_->ValidateCache(Utf8ToWide(Md5OfFile(PackageFile())), PackageFile(), false));
+    auto again = Make();
+    ASSERT_EQ(Download(*again), IDownloader::kReady);
+    EXPECT_FALSE(cloud::Requests("cdn", "GET").empty());
+    EXPECT_TRUE(ReadWholeFile(again->GetFilePath()) == package_);
+}
+
+// Another process of the user that tries all the time to write to, rename
+// and delete the package file.
+class Rewriter {
+public:
+    Rewriter(std::wstring path, std::wstring moved)
+        : path_(std::move(path)), moved_(std::move(moved)), thread_([this] { Run(); }) {}
+    ~Rewriter() { Stop(); }
+    int32_t Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return rewrites_;
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            const FileHandle file(::CreateFileW(path_.c_str(), GENERIC_WRITE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            DWORD written = 0;
+            if (file && ::WriteFile(file.Get(), "MZrewritten", 11, &written, nullptr)) ++rewrites_;
+            if (::MoveFileW(path_.c_str(), moved_.c_str())) ::MoveFileW(moved_.c_str(), path_.c_str());
+            ::Sleep(0);
+        }
+    }
+
+    std::wstring path_;
+    std::wstring moved_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int32_t> rewrites_{0};
+    std::thread thread_;
+};
+
+// While the package downloads and after its last byte, what the downloader
+// hands over is exactly what its digest covered, or the download fails.
+// Between the writer's close and the held handle's open the rewriter may get
+// in (Wine lets it, Windows' access list would not): that download fails, and
+// the next one, without a rewriter, succeeds.
+TEST_F(DownloaderTest, AProcessRewritingThePackageNeverChangesWhatWasVerified) {
+    cloud::Set("stall_after=1000000&stall_seconds=1");
+    package_ = cloud::PackageBytes();
+    AnnounceServedMd5();
+    auto downloader = Make();
+    int32_t state = IDownloader::kFailed;
+    int32_t rewrites = 0;
+    {
+        Rewriter rewriter(PackageFile(), PackageFolder() + L"moved.exe");
+        state = Download(*downloader);
+        ::Sleep(300);
+        rewrites = rewriter.Stop();
+    }
+    std::cout << "with a rewriter throughout: state " << state << ", rewrites " << rewrites << "\n";
+    ASSERT_TRUE(state == IDownloader::kReady || state == IDownloader::kFailed) << state;
+    if (state == IDownloader::kFailed) {
+        EXPECT_EQ(downloader->GetPackageHandle(), nullptr);
+        downloader = Make();
+        state = Download(*downloader);
+    } else {
+        EXPECT_EQ(rewrites, 0);
+    }
+    ASSERT_EQ(state, IDownloader::kReady);
+    EXPECT_NE(downloader->GetPackageHandle(), nullptr);
+    Rewriter afterTheLastByte(PackageFile(), PackageFolder() + L"moved.exe");
+    ::Sleep(300);
+    EXPECT_EQ(afterTheLastByte.Stop(), 0);
+    EXPECT_TRUE(ReadWholeFile(downloader->GetFilePath()) == package_);
 }
 
 TEST_F(DownloaderTest, ACutConnectionStillGivesTheExactFile) {
@@ -264,7 +421,7 @@ TEST_F(DownloaderTest, ServerFileNamesStayInsideTheProductFolder) {
         cloud::Set(std::string("package_size=1000&disposition=") + name);
         auto downloader = Make();
         ASSERT_EQ(Download(*downloader), IDownloader::kReady) << name;
-        EXPECT_EQ(downloader->GetFilePath(), env_.productFolder + L"evil.exe") << name;
+        EXPECT_EQ(downloader->GetFilePath(), PackageFolder() + L"evil.exe") << name;
     }
     EXPECT_FALSE(FileExists(scratch_.Path(L"evil.exe")));
 }

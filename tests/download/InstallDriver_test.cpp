@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sys/FileUtil.h"
+#include "sys/PackageFolder.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -40,6 +41,12 @@ public:
     void Release() override { released = true; }
     std::wstring GetFilePath() override { return filePath; }
     std::string GetDownloadUrl() override { return "http://127.0.0.3:18080/pkg/tarvel_setup.exe"; }
+    // Held as the real downloader holds what it verified; null for a missing file.
+    void* GetPackageHandle() override {
+        if (!held) held.Reset(OpenHeldPackage(filePath));
+        return held.Get();
+    }
+    FileHandle held;
 };
 
 class RecordingSink : public IInstallDriverSink {
@@ -165,25 +172,30 @@ TEST_F(InstallDriverTest, AReadyPackageRunsSilentlyIntoTheFolderAndSucceeds) {
 }
 
 TEST_F(InstallDriverTest, AFailedInstallationReportsItsExitCode) {
+    // Only a package the downloader holds, signed by the profile's signer,
+    // runs; any other is a failed installation with its own code.
+    const std::wstring signatureFixtures = GetDirectoryPart(ExitFixture()) + L"..\\sys\\signed\\";
     struct Case {
         const char* name;
-        bool runnable;
+        std::wstring program;  // empty: no file at all
         uint32_t code;
         const char* status;
     };
     const Case cases[] = {
-        {"exit code 5", true, 5, "5"},
-        {"all 32 bits", true, 4294967295u, "4294967295"},
-        {"no such file", false, 0, "2"},
+        {"exit code 5", ExitFixture(), 5, "5"},
+        {"all 32 bits", ExitFixture(), 4294967295u, "4294967295"},
+        {"no such file, so nothing held", L"", 0, "2148204548"},
+        {"unsigned", signatureFixtures + L"unsigned.exe", 0, "2148204548"},
+        {"signed by another signer", signatureFixtures + L"other.exe", 0, "2148204548"},
     };
     for (const Case& c : cases) {
         RecordingSink sink;
         RecordingLogger logger;
         ScriptedDownloader downloader;
         downloader.state = IDownloader::kReady;
-        if (c.runnable) {
-            downloader.filePath = scratch_.Path(L"exit_" + std::to_wstring(c.code) + L".exe");
-            ASSERT_TRUE(::CopyFileW(ExitFixture().c_str(), downloader.filePath.c_str(), FALSE));
+        downloader.filePath = scratch_.Path(L"exit_" + std::to_wstring(c.code) + L".exe");
+        if (!c.program.empty()) {
+            ASSERT_TRUE(::CopyFileW(c.program.c_str(), downloader.filePath.c_str(), FALSE)) << c.name;
         } else {
             downloader.filePath = scratch_.Path(L"missing.exe");
         }
@@ -201,6 +213,8 @@ TEST_F(InstallDriverTest, AFailedInstallationReportsItsExitCode) {
         EXPECT_EQ(events[0].name, "vSoftInstallStart");
         EXPECT_EQ(events[1].name, "vSoftInstallError");
         EXPECT_EQ(events[1].texts.at("error_status"), c.status) << c.name;
+        // The manual installation is offered only a package that may run.
+        EXPECT_EQ(driver.PackagePath().empty(), std::string(c.status) == "2148204548") << c.name;
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "sys/FileUtil.h"
 #include "sys/TextEncoding.h"
+#include "sys/PackageFolder.h"
 #include "tests/support/LocalCloud.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
@@ -59,6 +60,12 @@ public:
     void Release() override {}
     std::wstring GetFilePath() override { return filePath; }
     std::string GetDownloadUrl() override { return "http://127.0.0.3:18080/pkg/tarvel_setup.exe"; }
+    // Held as the real downloader holds what it verified; null for a missing file.
+    void* GetPackageHandle() override {
+        if (!held) held.Reset(OpenHeldPackage(filePath));
+        return held.Get();
+    }
+    FileHandle held;
 };
 
 class ClickLogger : public RecordingLogger {

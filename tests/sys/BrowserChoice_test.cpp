@@ -85,6 +85,8 @@ BrowserFacts Facts(const std::wstring& launchPath, const std::wstring& ownPath, 
 TEST(BrowserChoice, ChoosesTheBrowserTheUserWorksWith) {
     const std::wstring url = kUrl;
     const std::wstring edge = L"microsoft-edge:" + url;
+    // A program gets the address as one quoted argument.
+    const std::wstring quoted = L"\"" + url + L"\"";
     struct Case {
         const char* what;
         BrowserFacts facts;
@@ -96,10 +98,10 @@ TEST(BrowserChoice, ChoosesTheBrowserTheUserWorksWith) {
     };
     const Case cases[] = {
         {"started from Chrome: Chrome, nothing counted",
-         Facts(kChromePath, kDownloads, L"", {Running(L"firefox.exe", 12)}), kChromePath, url, kLaunchLaunchingBrowser,
-         0, L""},
+         Facts(kChromePath, kDownloads, L"", {Running(L"firefox.exe", 12)}), kChromePath, quoted,
+         kLaunchLaunchingBrowser, 0, L""},
         {"arguments after the launcher's .exe are cut when the file exists",
-         Facts(L"C:\\Browsers\\chrome.exe --flag", kDownloads, L"", {}), L"C:\\Browsers\\chrome.exe", url,
+         Facts(L"C:\\Browsers\\chrome.exe --flag", kDownloads, L"", {}), L"C:\\Browsers\\chrome.exe", quoted,
          kLaunchLaunchingBrowser, 0, L""},
         {"a cut launcher that names no file is passed over", Facts(L"C:\\Gone\\chrome.exe --flag", kDownloads, L"", {}),
          url, L"", kLaunchDefaultHandler, 0, L""},
@@ -107,18 +109,18 @@ TEST(BrowserChoice, ChoosesTheBrowserTheUserWorksWith) {
          Facts(L"C:\\Windows\\System32\\browser_broker.exe", kDownloads, L"", {}), edge, L"", kLaunchLaunchingBrowser,
          0, L""},
         {"started from Explorer in the 360 download folder",
-         Facts(L"C:\\Windows\\explorer.exe", k360SeDownloads, L"", {}), L"C:\\360\\se6\\360se.exe", url,
+         Facts(L"C:\\Windows\\explorer.exe", k360SeDownloads, L"", {}), L"C:\\360\\se6\\360se.exe", quoted,
          kLaunchDownloadingBrowser, 0, L""},
         {"an install folder with its backslash gets no second one",
-         Facts(L"", L"E:\\360极速浏览器下载\\TarvelSetup.exe", L"", {}), L"C:\\360\\chrome\\360chrome.exe", url,
+         Facts(L"", L"E:\\360极速浏览器下载\\TarvelSetup.exe", L"", {}), L"C:\\360\\chrome\\360chrome.exe", quoted,
          kLaunchDownloadingBrowser, 0, L""},
         {"a download folder whose browser is not registered falls through",
          Facts(L"", L"E:\\搜狗高速下载\\TarvelSetup.exe", L"", {Running(L"firefox.exe", 12)}),
-         L"C:\\Firefox\\firefox.exe", url, kLaunchRunningBrowser, 1, L"firefox.exe "},
+         L"C:\\Firefox\\firefox.exe", quoted, kLaunchRunningBrowser, 1, L"firefox.exe "},
         {"the default browser among those running, all counted in process order",
          Facts(L"C:\\Windows\\explorer.exe", kDownloads, kChromePath,
                {Running(L"chrome.exe", 40), Running(L"firefox.exe", 12)}),
-         kChromePath, url, kLaunchRunningBrowser, 2, L"firefox.exe chrome.exe "},
+         kChromePath, quoted, kLaunchRunningBrowser, 2, L"firefox.exe chrome.exe "},
         {"a browser started after the installer was written is ignored",
          Facts(L"", kDownloads, kChromePath, {Running(L"chrome.exe", 40, kInstallerWritten)}), url, L"",
          kLaunchDefaultHandler, 0, L""},
@@ -129,17 +131,17 @@ TEST(BrowserChoice, ChoosesTheBrowserTheUserWorksWith) {
         {"without the default browser running, the smallest name's first process",
          Facts(L"", kDownloads, kChromePath,
                {Running(L"firefox.exe", 12), Running(L"QQBrowser.exe", 20), Running(L"firefox.exe", 8)}),
-         L"C:\\QQ\\QQBrowser.exe", url, kLaunchRunningBrowser, 2, L"firefox.exe QQBrowser.exe "},
+         L"C:\\QQ\\QQBrowser.exe", quoted, kLaunchRunningBrowser, 2, L"firefox.exe QQBrowser.exe "},
         {"legacy Edge running while its launcher is the default",
          Facts(L"", kDownloads, L"C:\\Windows\\System32\\LaunchWinApp.exe", {Running(L"MicrosoftEdge.exe", 30)}), edge,
          L"", kLaunchRunningBrowser, 1, L"MicrosoftEdge.exe "},
         {"360chrome counts as itself, then a second one as chrome",
          Facts(L"", kDownloads, L"", {Running(L"360chrome.exe", 1), Running(L"360chrome.exe", 2)}),
-         L"C:\\360\\chrome\\360chrome.exe", url, kLaunchRunningBrowser, 2, L"360chrome.exe chrome.exe "},
+         L"C:\\360\\chrome\\360chrome.exe", quoted, kLaunchRunningBrowser, 2, L"360chrome.exe chrome.exe "},
         {"each known executable is counted once",
          Facts(L"", kDownloads, L"",
                {Running(L"360chrome.exe", 1), Running(L"chrome.exe", 2), Running(L"360chrome.exe", 3)}),
-         L"C:\\360\\chrome\\360chrome.exe", url, kLaunchRunningBrowser, 2, L"360chrome.exe chrome.exe "},
+         L"C:\\360\\chrome\\360chrome.exe", quoted, kLaunchRunningBrowser, 2, L"360chrome.exe chrome.exe "},
         {"a running browser whose image path cannot be read leaves the default handler",
          Facts(L"", kDownloads, L"", {Running(L"liebao.exe", 50)}), url, L"", kLaunchDefaultHandler, 1, L"liebao.exe "},
         {"a failed process snapshot leaves the default handler",
@@ -154,6 +156,25 @@ TEST(BrowserChoice, ChoosesTheBrowserTheUserWorksWith) {
         EXPECT_EQ(launch.type, c.type) << c.what;
         EXPECT_EQ(launch.browserCount, c.count) << c.what;
         EXPECT_EQ(Narrow(launch.browserNames), Narrow(c.names)) << c.what;
+    }
+}
+
+// What CommandLineToArgvW reads back as the same single argument.
+TEST(BrowserChoice, QuotedArgumentSurvivesBlanksQuotesAndBackslashes) {
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* quoted;
+    };
+    const Case cases[] = {
+        {L"http://h/a b", L"\"http://h/a b\""},
+        {L"http://h/?x=\" --switch \"", L"\"http://h/?x=\\\" --switch \\\"\""},
+        {L"a\\\"b", L"\"a\\\\\\\"b\""},
+        {L"ends\\", L"\"ends\\\\\""},
+        {L"a\\b", L"\"a\\b\""},
+        {L"", L"\"\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Narrow(QuotedArgument(c.text)), Narrow(c.quoted)) << Narrow(c.text);
     }
 }
 

@@ -14,6 +14,7 @@ packages=(
   wine wine64 xvfb xauth xdotool imagemagick fonts-wqy-microhei
   clang libclang-rt-14-dev googletest dpkg-dev iproute2 util-linux
   curl aria2 bc squid nginx-light nftables
+  openssl osslsigncode
 )
 
 as_root() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Creates the private Wine prefix of one build tree, once.
-#   make-prefix.sh <prefix> <repository root>
+# Creates the private Wine prefix of one build tree, once, and makes the build
+# tree's test root (cmake/TarvelSigning.cmake) a trusted root there.
+#   make-prefix.sh <prefix> <repository root> [root certificate, DER]
 # Drive C: is the prefix's own drive_c and R: the repository; the usual Z: (the
 # whole Linux file system) is removed. R: is declared a network drive, which
 # has no free space for the installer, so "the best volume" is always C: and
@@ -8,8 +9,29 @@
 set -euo pipefail
 prefix=$1
 repo=$2
+root=${3:-}
 stamp="$prefix/.tarvel-prefix-3"
-[ -f "$stamp" ] && exit 0
+
+# A certificate in the machine's Root store, as Windows keeps it in the
+# registry: the serialized certificate property (id 32) under its SHA-1.
+trust_root() {
+  [ -n "$root" ] && [ -f "$root" ] || return 0
+  local sha1 trusted
+  sha1=$(openssl x509 -inform DER -in "$root" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
+  trusted="$prefix/.tarvel-root-$sha1"
+  [ -f "$trusted" ] && return 0
+  local blob
+  blob=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); print((struct.pack("<III",32,1,len(d))+d).hex())' "$root")
+  WINEPREFIX=$prefix WINEDEBUG=-all wine reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$sha1" \
+    /v Blob /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 </dev/null
+  WINEPREFIX=$prefix wineserver -k || true
+  touch "$trusted"
+}
+
+if [ -f "$stamp" ]; then
+  trust_root
+  exit 0
+fi
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
@@ -46,3 +68,4 @@ for face in Tahoma "MS Shell Dlg"; do
 done
 wineserver -k || true
 touch "$stamp"
+trust_root
