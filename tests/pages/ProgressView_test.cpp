@@ -260,8 +260,9 @@ struct FakeNotificationArea {
     bool accepting = true;
     bool holdsIcon = false;
     int adds = 0;
+    std::vector<std::wstring> modifiedTips;  // the tip of each NIM_MODIFY
     NotificationArea Area() {
-        return [this](DWORD message, NOTIFYICONDATAW&) {
+        return [this](DWORD message, NOTIFYICONDATAW& icon) {
             switch (message) {
                 case NIM_ADD:
                     ++adds;
@@ -274,11 +275,29 @@ struct FakeNotificationArea {
                     return held;
                 }
                 default:
+                    modifiedTips.push_back(icon.szTip);
                     return holdsIcon;
             }
         };
     }
 };
+
+// Every tick sets the status line; the shell hears of the tip only when its
+// text has changed.
+TEST_F(ProgressViewTest, TheTrayTipReachesTheShellOnlyWhenItChanges) {
+    FakeNotificationArea area;
+    Open().SetNotificationArea(area.Area());
+    downloader_.progress = 50;
+    view().StartDownload(kFolder);
+    ASSERT_TRUE(PumpUntil([&] { return Status() == StatusFor(40); }));
+    ClickHideButton();
+    Pump(500);  // about ten ticks at the same percentage
+    downloader_.progress = 75;
+    ASSERT_TRUE(PumpUntil([&] { return Status() == StatusFor(60); }));
+    Pump(500);
+    const std::wstring tip = L"Tarvel已最小化，点击弹出\n";
+    EXPECT_EQ(area.modifiedTips, (std::vector<std::wstring>{tip + StatusFor(40), tip + StatusFor(60)}));
+}
 
 TEST_F(ProgressViewTest, AWindowWhoseIconIsRefusedStaysVisible) {
     FakeNotificationArea area;

@@ -9,7 +9,8 @@ runs=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=${JOBS:-2}
-out="$build/flake-hunt"
+# CTest writes a relative report path below the test directory.
+out="$(cd "$build" && pwd)/flake-hunt"
 rm -rf "$out"
 mkdir -p "$out"
 export TARVEL_WINEPREFIX="$build/win/wineprefix" TARVEL_REQUIRE_NETNS=1
