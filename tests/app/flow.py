@@ -56,7 +56,7 @@ def start_installer(channel="web"):
     carries the channel. Ended when the script ends, if it still runs."""
     path = os.path.join(BINARY, "tests", "app", "flow", installer_name(channel))
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    shutil.copy(BUILT_INSTALLER, path)
+    _replace_file(BUILT_INSTALLER, path)
     # What Wine prints of a crash goes to a file, never a pipe: a Wine helper
     # process that inherited a pipe would hold the run open.
     os.makedirs(ARTIFACTS, exist_ok=True)
@@ -66,6 +66,19 @@ def start_installer(channel="web"):
     process.log = log
     _started.append(process)
     return process
+
+
+def _replace_file(source, path):
+    """Puts a copy of source at path through a new file. An installer started
+    before may still run from path: Windows refuses to write into a running
+    program's file, Linux lets the write truncate it, and that drops even the
+    private copies of the pages mapped from it. Wine maps a section straight
+    from the file when it starts on a page boundary there; for the import
+    table the running installer then reads the file's unresolved entries back
+    and dies at its next call into the system."""
+    fresh = path + ".new"
+    shutil.copy(source, fresh)
+    os.replace(fresh, path)
 
 
 def installer_name(channel="web"):
