@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "sys/FileUtil.h"
-#include "sys/TextEncoding.h"
 #include "sys/PackageFolder.h"
+#include "sys/TextEncoding.h"
 #include "tests/support/LocalCloud.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"

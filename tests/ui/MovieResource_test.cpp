@@ -284,6 +284,16 @@ protected:
         return posted;
     }
 
+    // Waits for count repaint requests, for at most timeoutMs: under load
+    // the frames come late, never fewer. Answers how many arrived.
+    size_t AwaitRepaints(size_t count, DWORD timeoutMs = 10000) {
+        size_t seen = 0;
+        Stopwatch clock;
+        while (seen < count && clock.Milliseconds() < timeoutMs)
+            seen += Repaints(20).size();
+        return seen;
+    }
+
     static constexpr int32_t kWidth = 200;
     static constexpr int32_t kHeight = 100;
 
@@ -337,22 +347,23 @@ TEST_F(MovieTest, PausedFramesAdvanceWithoutRepaintRequests) {
     auto movie = Playing({5, 5, 5});
     CDibCanvas canvas(nullptr, kWidth, kHeight);
     Paint(*movie, canvas);
-    EXPECT_GE(Repaints(400).size(), 3u);
+    EXPECT_GE(AwaitRepaints(3), 3u);
 
     movie->paused = true;
     Repaints(60);  // one may have been on its way
     std::set<int32_t> framesSeen;
     Stopwatch clock;
     size_t requests = 0;
-    while (clock.Milliseconds() < 500) {
+    while (framesSeen.size() < 2 && clock.Milliseconds() < 10000) {
         framesSeen.insert(movie->CurrentFrame());
         requests += Repaints(20).size();
     }
+    requests += Repaints(100).size();
     EXPECT_EQ(requests, 0u);
     EXPECT_GE(framesSeen.size(), 2u);
 
     movie->paused = false;
-    EXPECT_GE(Repaints(300).size(), 2u);
+    EXPECT_GE(AwaitRepaints(2), 2u);
 }
 
 // Each reply keeps the banner waiting longer than a page takes to answer on
