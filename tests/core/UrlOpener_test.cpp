@@ -13,34 +13,18 @@
 #include "sys/Browser.h"
 #include "sys/FileUtil.h"
 #include "sys/TextEncoding.h"
+#include "tests/support/BrowserProbe.h"
 #include "tests/support/RecordingLogger.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
 
 constexpr wchar_t kUrl[] = L"http://127.0.0.7:18080/welcome?_channel=abc&cam=1";
-constexpr DWORD kProbeTimeoutMs = 30000;
 
 struct Launched {
     std::wstring file;
     std::wstring parameters;
 };
-
-// The text the probe wrote once it is complete; empty when it never came.
-std::wstring WaitForArguments(const std::wstring& probe) {
-    const std::wstring path = probe + L".args";
-    const DWORD start = ::GetTickCount();
-    while (!FileExists(path)) {
-        if (::GetTickCount() - start > kProbeTimeoutMs) return {};
-        ::Sleep(50);
-    }
-    const FileHandle file(
-        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    std::wstring text(static_cast<size_t>(QueryFileSize(path) / sizeof(wchar_t)), L'\0');
-    DWORD read = 0;
-    ::ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
-    return text;
-}
 
 void ExpectOpenUrlEvent(RecordingLogger& logger, int32_t type, int32_t count, const std::string& names) {
     ASSERT_EQ(logger.events.size(), 1u);
@@ -65,7 +49,7 @@ TEST(UrlOpener, StartedFromABrowserOpensTheAddressThereAsOneArgument) {
     RecordingLogger logger;
     EXPECT_EQ(OpenUrlInBrowser(url, chrome, UrlOpenerServices{&logger, ShellOpen}), kLaunchLaunchingBrowser);
     ExpectOpenUrlEvent(logger, kLaunchLaunchingBrowser, 0, "");
-    const std::wstring arguments = WaitForArguments(chrome);
+    const std::wstring arguments = WaitForProbeArguments(chrome);
     int count = 0;
     const LocalMemory argv(::CommandLineToArgvW(arguments.c_str(), &count));
     ASSERT_NE(argv.Get(), nullptr);
