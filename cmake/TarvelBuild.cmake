@@ -44,10 +44,17 @@ endfunction()
 # gdiplus.dll is no KnownDLL on Windows 7: the programs import it with a delay,
 # and the installer's src/sys/DllSearchOrder.cpp has it loaded from the system
 # folder, never from the program's own. The delay-import library is made once
-# per build tree from the functions that mingw's import library lists.
+# per build tree from the functions that mingw's import library lists, and is
+# made in its own folder so that its symbols carry the file name alone: the
+# binding code that dlltool puts in it loses float arguments, and
+# GdiplusDelayTailMerge.S, which keeps them, takes its place by that name.
 function(tarvel_gdiplus_delay_library out)
-  set(lib ${CMAKE_BINARY_DIR}/generated/libgdiplus_delay.a)
-  if(NOT EXISTS ${lib})
+  set(dir ${CMAKE_BINARY_DIR}/generated)
+  set(lib ${dir}/libgdiplus_delay.a)
+  set(merge ${CMAKE_SOURCE_DIR}/cmake/GdiplusDelayTailMerge.S)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${merge})
+  if(NOT EXISTS ${lib} OR ${merge} IS_NEWER_THAN ${lib})
+    file(REMOVE ${lib})
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgdiplus.a
                     OUTPUT_VARIABLE import OUTPUT_STRIP_TRAILING_WHITESPACE)
     execute_process(COMMAND x86_64-w64-mingw32-nm -g --defined-only ${import} OUTPUT_VARIABLE symbols
@@ -60,13 +67,19 @@ function(tarvel_gdiplus_delay_library out)
       message(FATAL_ERROR "Listing the functions of ${import} failed")
     endif()
     list(JOIN functions "\n" exports)
-    set(def ${CMAKE_BINARY_DIR}/generated/gdiplus_delay.def)
-    file(WRITE ${def} "LIBRARY gdiplus.dll\nEXPORTS\n${exports}\n")
-    execute_process(COMMAND x86_64-w64-mingw32-dlltool --input-def ${def} --dllname gdiplus.dll
-                            --output-delaylib ${lib} RESULT_VARIABLE made)
-    if(NOT made EQUAL 0)
-      message(FATAL_ERROR "Making the delay-import library of gdiplus.dll failed")
-    endif()
+    file(WRITE ${dir}/gdiplus_delay.def "LIBRARY gdiplus.dll\nEXPORTS\n${exports}\n")
+    set(head libgdiplus_delay_a_h.o)
+    execute_process(COMMAND x86_64-w64-mingw32-dlltool --input-def gdiplus_delay.def --dllname gdiplus.dll
+                            --output-delaylib libgdiplus_delay.a
+                    COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
+    execute_process(COMMAND x86_64-w64-mingw32-ar x libgdiplus_delay.a ${head}
+                    COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
+    execute_process(COMMAND x86_64-w64-mingw32-objcopy --localize-symbol=__tailMerge_libgdiplus_delay_a ${head}
+                    COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -c ${merge} -o gdiplus_delay_tail_merge.o
+                    COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
+    execute_process(COMMAND x86_64-w64-mingw32-ar rs libgdiplus_delay.a ${head} gdiplus_delay_tail_merge.o
+                    COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
   endif()
   set(${out} ${lib} PARENT_SCOPE)
 endfunction()
