@@ -33,7 +33,9 @@ for the first cut_count / stall_count package GETs; get_status (that status
 with a body for every GET) and head_status likewise for HEAD; no_length (HEAD
 replies without Content-Length); no_ranges (every GET answered 200 with the
 whole file, Range ignored); dribble_count with dribble_seconds (the status
-line and header of the first package GETs one byte per dribble_seconds); refuse (reset the first k CDN connections
+line and header of the first package GETs one byte per dribble_seconds); rate
+(each package GET's body sent at most that many bytes a second, in pieces of
+64 KiB; 0 for no cap); refuse (reset the first k CDN connections
 before reading them); md5 = wrong | upper | none; gateway_name /
 gateway_fallback = down (connections reset unanswered) or silent (requests
 read and never answered; the connection stays open until the client closes
@@ -91,6 +93,7 @@ FALLBACK_PACKAGE_PATH = "/application/soft_package/pc/81974195/software/install.
 BANNER_GIF_PATH = "/banner.gif"
 ATTRIBUTION_PATH = "/v1/install/tolmar"
 SEND_PIECE_BYTES = 1 << 20
+RATE_PIECE_BYTES = 64 * 1024
 # A silent peer lets go of a connection the client never closes after this long.
 SILENT_HOLD_SECONDS = 120
 
@@ -125,6 +128,7 @@ DEFAULTS = {
     "no_ranges": 0,
     "dribble_count": 0,
     "dribble_seconds": 0.5,
+    "rate": 0,
     "refuse": 0,
     "attribution": "up",  # up | down | silent | text
     "installation_size": 58990592,  # the gateway's installationSize in bytes
@@ -497,14 +501,26 @@ class Cloud:
             limit = min(limit, state.get("cut_after"))
         elif state.get("stall_after") >= 0 and state.take("stall", state.get("stall_count")):
             limit, pause = min(limit, state.get("stall_after")), state.get("stall_seconds")
-        for at in range(0, limit, SEND_PIECE_BYTES):
-            conn.sendall(body[at:min(limit, at + SEND_PIECE_BYTES)])
+        self.send_body(conn, body[:limit], state.get("rate"))
         if limit < len(body):
             if pause:
                 threading.Event().wait(pause)
             # A FIN rather than a reset: the client gets every byte sent so
             # far, so the resumed range starts at a known offset.
             conn.shutdown(socket.SHUT_RDWR)
+
+
+    @staticmethod
+    def send_body(conn, body, rate):
+        """The body at full speed, or paced so that no second carries more than rate bytes."""
+        piece = RATE_PIECE_BYTES if rate > 0 else SEND_PIECE_BYTES
+        start = time.monotonic()
+        for at in range(0, len(body), piece):
+            if rate > 0:
+                ahead = start + at / rate - time.monotonic()
+                if ahead > 0:
+                    time.sleep(ahead)
+            conn.sendall(body[at:at + piece])
 
 
 def local_env(path):
