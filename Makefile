@@ -37,8 +37,11 @@ release: setup
 	  -DCMAKE_EXE_LINKER_FLAGS=-s >/dev/null
 	cmake --build $(ROOT)/release -j $(JOBS) --target installer
 
-test: native win fuzz-build release
-	JOBS=$(JOBS) tools/test/run-tests.sh $(ROOT)
+# The Windows tests start once their build is made; the other trees are built
+# beside them (tools/test/run-tests.sh).
+test: win
+	JOBS=$(JOBS) tools/test/run-tests.sh $(ROOT) \
+	  "$(MAKE) --no-print-directory BUILD=$(BUILD) JOBS=$(JOBS) native fuzz-build release"
 
 demo: win
 	JOBS=$(JOBS) tools/demo/run-demo.sh $(ROOT) $(SCENARIO)

@@ -55,19 +55,27 @@ endif()
 
 # Parsing gtest's headers took most of each test file's compile time: they are
 # compiled once, for every test executable, with the same flags.
+# The Windows tests also share the Windows and WinSock headers, which nearly
+# every one of them includes; the native ones include none.
+set(TARVEL_TEST_HEADERS <gtest/gtest.h>)
 if(TARVEL_KIND STREQUAL windows)
   # Through the precompiled header mingw's GCC 12 no longer takes its wchar.h
   # for a system header, and warns about every short wide string it copies
   # (bounds it cannot see), in every test file.
   set(TARVEL_TEST_WARNINGS -Wno-array-bounds -Wno-stringop-overread)
+  set(TARVEL_TEST_HEADERS <winsock2.h> <windows.h> <string> <vector> <gtest/gtest.h>)
+  # Test code is compiled once and run once: the optimiser's later passes cost
+  # more compile time than they save at run time, which Wine dominates. The
+  # installer and the library under test keep the build's own level.
+  set(TARVEL_TEST_OPTIMIZATION -O1)
 endif()
 add_library(tarvel_test_header OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestHeader.cpp)
 target_link_libraries(tarvel_test_header PRIVATE GTest::gtest)
-target_precompile_headers(tarvel_test_header PRIVATE <gtest/gtest.h>)
+target_precompile_headers(tarvel_test_header PRIVATE ${TARVEL_TEST_HEADERS})
 target_compile_definitions(tarvel_test_header PRIVATE
   TARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
 tarvel_target_warnings(tarvel_test_header)
-target_compile_options(tarvel_test_header PRIVATE ${TARVEL_TEST_WARNINGS})
+target_compile_options(tarvel_test_header PRIVATE ${TARVEL_TEST_WARNINGS} ${TARVEL_TEST_OPTIMIZATION})
 
 # The display is shared by the whole run. Tests that show windows take one of
 # its two slots (tools/test/display-slots.json); a test that clicks at the
@@ -96,7 +104,7 @@ function(tarvel_tests name)
   target_compile_definitions(${target} PRIVATE
     TARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   tarvel_target_warnings(${target})
-  target_compile_options(${target} PRIVATE ${TARVEL_TEST_WARNINGS})
+  target_compile_options(${target} PRIVATE ${TARVEL_TEST_WARNINGS} ${TARVEL_TEST_OPTIMIZATION})
   if(TARVEL_KIND STREQUAL windows)
     tarvel_mark_profile(${target})
   endif()

@@ -128,10 +128,10 @@ TEST(DnsAnswer, MalformedRecordsHaveNoAddresses) {
         EXPECT_EQ(shortA.Parse().count, 0);
     }
     {
-        AnswerBuilder far("far.test");
-        far.Record(1, {127, 0, 0, 1});
-        far.packet[far.questionLength + 1] = 0xFF;  // pointer beyond the packet
-        EXPECT_EQ(far.Parse().count, 0);
+        AnswerBuilder beyond("far.test");
+        beyond.Record(1, {127, 0, 0, 1});
+        beyond.packet[beyond.questionLength + 1] = 0xFF;  // pointer beyond the packet
+        EXPECT_EQ(beyond.Parse().count, 0);
     }
     {
         AnswerBuilder ok("q.test");

@@ -8,7 +8,6 @@ import glob
 import os
 import shutil
 import socket
-import statistics
 import struct
 import subprocess
 import sys
@@ -138,21 +137,16 @@ def make_installer_without_sdk():
 
 def case_startup_times():
     make_installer_without_sdk()
-    times = {"collector up": [], "collector down": [], "archive removed": []}
-    for _ in range(2):
-        rc, elapsed, records = collect([INSTALLER], 5)
-        check(rc == 0 and len(records) >= 5, "run with the collector up: rc %d, %d records" % (rc, len(records)))
-        times["collector up"].append(elapsed)
-        rc, elapsed = run(INSTALLER)
-        check(rc == 0, "run with the collector down: rc %d" % rc)
-        times["collector down"].append(elapsed)
-        rc, elapsed, records = collect([NO_SDK_INSTALLER], 1)
-        check(rc == 0, "run without the archive: rc %d" % rc)
-        check(records == [], "a run without the archive reported %d records" % len(records))
-        times["archive removed"].append(elapsed)
-    for name, values in times.items():
-        print("installer start to exit, %-15s: %s s (median %.2f s)" % (
-            name, ", ".join("%.2f" % v for v in values), statistics.median(values)))
+    rc, elapsed, records = collect([INSTALLER], 5)
+    check(rc == 0 and len(records) >= 5, "run with the collector up: rc %d, %d records" % (rc, len(records)))
+    print("installer start to exit, collector up:     %.2f s" % elapsed)
+    rc, elapsed = run(INSTALLER)
+    check(rc == 0, "run with the collector down: rc %d" % rc)
+    print("installer start to exit, collector down:   %.2f s" % elapsed)
+    rc, elapsed, records = collect([NO_SDK_INSTALLER], 1)
+    check(rc == 0, "run without the archive: rc %d" % rc)
+    check(records == [], "a run without the archive reported %d records" % len(records))
+    print("installer start to exit, archive removed:  %.2f s" % elapsed)
     os.remove(NO_SDK_INSTALLER)
 
 

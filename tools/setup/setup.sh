@@ -34,9 +34,12 @@ install_packages() {
   [ -z "$missing" ] && return 0
   echo "setup: installing $(echo $missing)"
   # A fresh machine may hold no package lists yet, or stale ones.
-  as_root apt-get update -qq
+  # Another build tree's set-up may be installing at the same moment: wait
+  # for its lock rather than fail.
+  as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
   # shellcheck disable=SC2086
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends $missing
 }
 
 # The machine's own Debian archive address, so that nothing but its configured
