@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sys/FileStream.h"
+#include "sys/StartupTimes.h"
 #include "ui/PaintWarmup.h"
 
 class CEntrySequence {
@@ -45,4 +46,5 @@ private:
     int32_t downloadTime_ = 0;  // seconds
     std::unique_ptr<CFileStream> ownFile_;
     std::unique_ptr<CPaintWarmupThread> paintWarmup_;
+    CStartupSteps steps_;
 };

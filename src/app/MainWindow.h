@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/FinishStep.h"
-#include "sys/FirstPaintMark.h"
+#include "sys/StartupTimes.h"
 #include "ui/BaseView.h"
 #include "ui/BaseWindow.h"
 #include "ui/TaskbarProgress.h"

@@ -11,6 +11,10 @@ Contestants (each the median of --runs runs):
   engine (Wine)        download_probe.exe: gateway query first (untimed), then
                        Start to the verified file: HEAD, two ranged workers, MD5
 
+A line slower than hashing: the engine once more with the cloud capping the
+package at --capped-mib MiB/s (both connections together); the MD5 must be
+final within 50 ms of the last byte.
+
 Yardsticks in the same run: curl alone and md5sum alone (the engine's
 download and verification together against the longer of the two), and
 window_peak.exe, one painted window under the same Wine (the engine's peak
@@ -38,12 +42,15 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(REPO, "tools", "cloud"))
 
 from isolation import reenter_isolated  # noqa: E402
+from machine_load import MachineLoad  # noqa: E402
 from loopback import cloud_control, read_env  # noqa: E402
 
 PACKAGE_NAME = "tarvel_setup.exe"
 WINE_OUT = "C:\\tarvel-bench"
 RUN_TIMEOUT = 600
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+SEGMENTS = 2  # the engine's connections; the cloud caps each GET
+MD5_LAG_TARGET_MS = 50
 
 
 def process_cpu(pid):
@@ -73,12 +80,13 @@ def wineserver_pid(prefix):
 
 
 def children_cpu():
+    """(user, system) seconds of the reaped children."""
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
+    return usage.ru_utime, usage.ru_stime
 
 
 class Bench:
-    def __init__(self, build, size_mib, runs):
+    def __init__(self, build, size_mib, runs, capped_mib):
         self.win = os.path.join(build, "win")
         self.env = read_env(os.path.join(self.win, "endpoints.env"))
         if self.env.get("TARVEL_ENDPOINTS") != "local":
@@ -89,6 +97,9 @@ class Bench:
         self.work = os.path.join(self.win, "bench")
         self.size = size_mib * 1024 * 1024
         self.runs = runs
+        self.capped_mib = capped_mib
+        self.engine_splits = []  # (user, system, wineserver) CPU seconds of each engine run
+        self.capped_lags = []  # ms from the last byte to the verified file at the capped rate
         self.package = os.path.join(self.work, "package-%dMiB.bin" % size_mib)
         self.url = "http://%s:%d/pkg/%s" % (self.env["TARVEL_CDN_HOST"], self.port, PACKAGE_NAME)
         self.pidfile = os.path.join(self.work, "cloud.pid")
@@ -138,7 +149,7 @@ class Bench:
         """(wall, cpu, wineserver cpu, cloud cpu, last command's stdout) of commands run in turn."""
         server_before = process_cpu(self.server_pid) if self.server_pid else 0.0
         cloud_before = process_cpu(self.cloud_pid)
-        cpu_before = children_cpu()
+        user_before, system_before = children_cpu()
         start = time.monotonic()
         output = b""
         for command in commands:
@@ -150,7 +161,9 @@ class Bench:
             output = done.stdout
             self.stderr = done.stderr.decode(errors="replace")
         wall = time.monotonic() - start
-        cpu = children_cpu() - cpu_before
+        user, system = children_cpu()
+        self.last_split = (user - user_before, system - system_before)
+        cpu = sum(self.last_split)
         server = (process_cpu(self.server_pid) - server_before) if self.server_pid else 0.0
         return wall, cpu, server, process_cpu(self.cloud_pid) - cloud_before, output.decode(errors="replace")
 
@@ -213,7 +226,8 @@ class Bench:
         self.expect(digest, "winhttp_fetch")
         self.record("WinHTTP, 1 connection (Wine)", wall, cpu, server, cloud, int(ms) / 1000)
 
-    def run_engine(self):
+    def probe_engine(self):
+        """(wall, cpu, wineserver cpu, cloud cpu, ms to the verified file, ms to the last byte)."""
         shutil.rmtree(self.wine_out_unix(), ignore_errors=True)
         program = os.path.join(self.win, "tests", "download", "download_probe.exe")
         wall, cpu, server, cloud, text = self.timed([[self.wine_run, program, WINE_OUT]])
@@ -221,11 +235,24 @@ class Bench:
         if word != "ready":
             raise SystemExit("download_bench: download_probe: " + text)
         ms, fetched_ms, path = rest.split(" ", 2)
-        self.fetched.append(int(fetched_ms) / 1000)
-        self.record_peak("engine", self.stderr)
         with open(os.path.join(self.wine_out_unix(), path.rsplit("\\", 1)[1]), "rb") as f:
             self.expect(hashlib.file_digest(f, "md5").hexdigest(), "the engine")
-        self.record("engine, 2 connections (Wine)", wall, cpu, server, cloud, int(ms) / 1000)
+        return wall, cpu, server, cloud, int(ms), int(fetched_ms)
+
+    def run_engine(self):
+        wall, cpu, server, cloud, ms, fetched_ms = self.probe_engine()
+        self.engine_splits.append(self.last_split + (server,))
+        self.fetched.append(fetched_ms / 1000)
+        self.record_peak("engine", self.stderr)
+        self.record("engine, 2 connections (Wine)", wall, cpu, server, cloud, ms / 1000)
+
+    def run_engine_capped(self):
+        self.control("set?rate=%d" % (self.capped_mib * (1 << 20) // SEGMENTS))
+        try:
+            _, _, _, _, ms, fetched_ms = self.probe_engine()
+        finally:
+            self.control("set?rate=0")
+        self.capped_lags.append(ms - fetched_ms)
 
     def expect(self, digest, who):
         if digest.lower() != self.digest:
@@ -233,6 +260,8 @@ class Bench:
 
     def run(self):
         self.prepare_package()
+        self.load = MachineLoad()
+        self.load.settle()
         self.start_servers()
         try:
             for _ in range(self.runs):
@@ -244,6 +273,8 @@ class Bench:
                 self.run_winhttp()
                 self.run_engine()
                 self.run_window()
+                self.run_engine_capped()
+            self.load.finish()
         finally:
             self.stop_servers()
             shutil.rmtree(self.wine_out_unix(), ignore_errors=True)
@@ -257,8 +288,8 @@ class Bench:
 
     def report(self):
         mib = self.size / (1 << 20)
-        print("package: %d MiB at %s, md5 %s; median of %d runs, load average %.2f" % (
-            mib, self.url, self.digest, self.runs, os.getloadavg()[0]))
+        print("package: %d MiB at %s, md5 %s; median of %d runs" % (mib, self.url, self.digest, self.runs))
+        print(self.load.summary())
         print("%-30s %8s %12s %8s %12s %10s %9s" % ("", "wall s", "in-process s", "CPU s", "wineserver s",
                                                    "server s", "MiB/s"))
         for name in self.results:
@@ -277,7 +308,8 @@ class Bench:
             peer = self.median(name, 4) or self.median(name, 0)
             peer_wall = self.median(name, 0)
             goal = "  target >= %.1f" % target if target else ""
-            print("  %-30s %6.2f  (%.2f)%s" % (name, peer / engine, peer_wall / engine_wall, goal))
+            print("  %-30s %s  (%s)%s" % (name, self.load.ratio(peer / engine, "%6.2f"),
+                                          self.load.ratio(peer_wall / engine_wall), goal))
         self.report_figures(engine, engine_wall)
 
     def report_figures(self, engine, engine_wall):
@@ -290,15 +322,22 @@ class Bench:
         peers_cpu = self.median("curl + md5sum (native)", 1)
         engine_peak = statistics.median(self.peaks["engine"])
         window_peak = statistics.median(self.peaks["window"])
+        ratio = self.load.ratio
         print("figures (engine in-process, whole command in brackets):")
         print("  download and verification together / longer of curl alone (%.2f s) and md5sum alone (%.2f s):"
-              " %.2f (%.2f)  target <= 1.2" % (curl, md5sum, engine / longer, engine_wall / longer))
-        print("  curl followed by md5sum (%.2f s) / engine: %.2f (%.2f)  must rise above 0.76" % (
-            both, both / engine, both / engine_wall))
+              " %s (%s)  target <= 1.2" % (curl, md5sum, ratio(engine / longer), ratio(engine_wall / longer)))
+        print("  curl followed by md5sum (%.2f s) / engine: %s (%s)  target >= 0.9" % (
+            both, ratio(both / engine), ratio(both / engine_wall)))
         print("  peak working set, engine (%.1f MiB) / one painted window (%.1f MiB) under the same Wine:"
-              " %.2f  target <= 1.5" % (engine_peak / (1 << 20), window_peak / (1 << 20), engine_peak / window_peak))
-        print("  CPU, engine and its wineserver share (%.2f s) / curl followed by md5sum (%.2f s): %.2f"
-              "  target <= 1.5" % (engine_cpu, peers_cpu, engine_cpu / peers_cpu))
+              " %s  target <= 1.5" % (engine_peak / (1 << 20), window_peak / (1 << 20), ratio(engine_peak / window_peak)))
+        print("  CPU, engine and its wineserver share (%.2f s) / curl followed by md5sum (%.2f s): %s"
+              "  target <= 1.5" % (engine_cpu, peers_cpu, ratio(engine_cpu / peers_cpu)))
+        user, system, server = (statistics.median(split[i] for split in self.engine_splits) for i in range(3))
+        print("    where the engine's CPU goes: %.2f s user (MD5, copies, Wine's user-mode side of every call),"
+              " %.2f s system (socket reads, file writes and reads, wineserver requests), %.2f s wineserver"
+              % (user, system, server))
+        print("  at %d MiB/s, from the last byte to the verified file: %d ms (median; max %d)  target <= %d ms" % (
+            self.capped_mib, statistics.median(self.capped_lags), max(self.capped_lags), MD5_LAG_TARGET_MS))
 
 
 def main():
@@ -306,12 +345,13 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(REPO, "build"))
     parser.add_argument("--size-mib", type=int, default=256)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--capped-mib", type=int, default=100)
     args = parser.parse_args()
     reenter_isolated(args.build)
     for tool in ("curl", "aria2c", "md5sum"):
         if shutil.which(tool) is None:
             raise SystemExit("download_bench: %s is missing (tools/setup/setup.sh installs it)" % tool)
-    Bench(os.path.abspath(args.build), args.size_mib, args.runs).run()
+    Bench(os.path.abspath(args.build), args.size_mib, args.runs, args.capped_mib).run()
 
 
 if __name__ == "__main__":

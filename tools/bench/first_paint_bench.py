@@ -9,6 +9,10 @@ Contestants (each the median of --runs runs, interleaved):
                     the skin drawn, the local cloud answering at once
                     (default scenario) and the collector receiving the events
 
+The installer also writes how long each of its start-up steps took
+(TARVEL_STARTUP_STEPS_FILE); the bench prints their medians, and the rest of
+the time to the first paint as Wine's start of the process.
+
 Start is the moment this script calls Popen on wine-run; the end is the time
 the program itself writes at its first paint into the file named by
 TARVEL_FIRST_PAINT_FILE (wall clock, the clock time.time() reads, which Wine
@@ -36,12 +40,15 @@ sys.path.insert(0, os.path.join(REPO, "tools", "product"))
 
 import installed  # noqa: E402
 from isolation import reenter_isolated  # noqa: E402
+from machine_load import MachineLoad  # noqa: E402
 from loopback import read_env  # noqa: E402
 
 TARGET = 1.5
 INSTALLER_NAME = "TarvelSetup_web.exe"
 WINE_OUT = "C:\\tarvel-bench"
 PAINT_WAIT = 60
+STEPS_NAME = "steps-installer.txt"
+WINE_START_STEP = "Wine's start of the process (the rest)"
 EXIT_WAIT = 60
 
 
@@ -61,6 +68,7 @@ class Bench:
         self.quitter = os.path.join(self.win, "tests", "app", "quit_installer.exe")
         self.installer = os.path.join(self.work, INSTALLER_NAME)
         self.times = {"one painted window": [], "installer": []}
+        self.steps = {}  # step name -> milliseconds of each installer run
         self.event_runs = []
         # No proxy from the environment may come between the installer and loopback.
         self.clean_env = {k: v for k, v in os.environ.items() if not k.lower().endswith("_proxy")}
@@ -90,12 +98,12 @@ class Bench:
                         self.pidfile], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([self.wine_run, "--stop-server"])
 
-    def start(self, program, mark_name):
+    def start(self, program, mark_name, extra_env=None):
         """(process, start time, unix path of its mark file)."""
         mark = self.wine_out_unix(mark_name)
         if os.path.exists(mark):
             os.remove(mark)
-        env = dict(self.clean_env, TARVEL_FIRST_PAINT_FILE=WINE_OUT + "\\" + mark_name)
+        env = dict(self.clean_env, TARVEL_FIRST_PAINT_FILE=WINE_OUT + "\\" + mark_name, **(extra_env or {}))
         start = time.time()
         process = subprocess.Popen([self.wine_run, program], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, env=env)
@@ -126,7 +134,11 @@ class Bench:
 
     def run_installer(self):
         seen = self.record_count()
-        process, start, mark = self.start(self.installer, "paint-installer.txt")
+        steps = self.wine_out_unix(STEPS_NAME)
+        if os.path.exists(steps):
+            os.remove(steps)
+        process, start, mark = self.start(self.installer, "paint-installer.txt",
+                                          {"TARVEL_STARTUP_STEPS_FILE": WINE_OUT + "\\" + STEPS_NAME})
         painted = self.wait_for_mark(process, mark, "the installer")
         subprocess.run([self.wine_run, self.quitter, str(EXIT_WAIT * 1000)], stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=EXIT_WAIT + 10)
@@ -137,6 +149,19 @@ class Bench:
             raise SystemExit("first_paint_bench: the installer did not end after the quit message")
         self.times["installer"].append(painted - start)
         self.event_runs.append(self.events_since(seen))
+        self.read_steps(steps, painted - start)
+
+    def read_steps(self, path, total):
+        """Adds one run's steps; what they leave of the total is Wine's start of the process."""
+        try:
+            with open(path) as f:
+                lines = [line.split(" ", 1) for line in f.read().splitlines() if line.strip()]
+        except FileNotFoundError:
+            raise SystemExit("first_paint_bench: the installer wrote no start-up steps")
+        run = [(name, float(ms)) for ms, name in lines]
+        run.insert(0, (WINE_START_STEP, max(0.0, total * 1000 - sum(ms for _, ms in run))))
+        for name, ms in run:
+            self.steps.setdefault(name, []).append(ms)
 
     def record_lines(self):
         if not os.path.exists(self.records):
@@ -158,6 +183,8 @@ class Bench:
 
     def run(self):
         self.prepare()
+        self.load = MachineLoad()
+        self.load.settle()
         self.start_servers()
         try:
             for index in range(self.runs):
@@ -169,20 +196,24 @@ class Bench:
                 else:
                     self.run_installer()
                     self.run_window()
+            self.load.finish()
         finally:
             self.stop_servers()
             shutil.rmtree(self.wine_out_unix(), ignore_errors=True)
         self.report()
 
     def report(self):
-        print("time from Popen on wine-run to the first painted page; median of %d interleaved runs, "
-              "load average %.2f" % (self.runs, os.getloadavg()[0]))
+        print("time from Popen on wine-run to the first painted page; median of %d interleaved runs" % self.runs)
+        print(self.load.summary())
         for name, values in self.times.items():
             print("  %-20s median %6.3f s  (min %.3f, max %.3f)" % (name, statistics.median(values), min(values),
                                                                      max(values)))
         installer = statistics.median(self.times["installer"])
         window = statistics.median(self.times["one painted window"])
-        print("  installer / one painted window: %.2f  target <= %.1f" % (installer / window, TARGET))
+        print("  installer / one painted window: %s  target <= %.1f" % (self.load.ratio(installer / window), TARGET))
+        print("the installer's start-up steps, milliseconds (median; min, max):")
+        for name, values in self.steps.items():
+            print("  %-45s %7.1f  (%.1f, %.1f)" % (name, statistics.median(values), min(values), max(values)))
         sequences = {tuple(names) for names in self.event_runs}
         print("events of each installer run%s: %s" % (
             "" if len(sequences) == 1 else " (runs differ: %d sequences)" % len(sequences),

@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "sys/FirstPaintMark.h"
+#include "sys/StartupTimes.h"
 
 namespace {
 
