@@ -14,6 +14,15 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # Generous: the first Wine start in a fresh prefix takes several seconds.
 set(TARVEL_TEST_TIMEOUT 120)
 
+# The tests that hold the installer's lock run one after another, and their
+# chain is the longest path of the Windows suite: CTest starts them first
+# (without timings from an earlier run it orders by this cost) so that the
+# chain never waits for a slot that other tests hold.
+set(TARVEL_LOCKED_TEST_COST 100)
+# Long tests outside that chain start next, so that none of them is left to
+# run alone at the end.
+set(TARVEL_LONG_TEST_COST 50)
+
 # tarvel_fixture_test(name SETUP|CLEANUP fixture TIMEOUT s COMMAND ...): a test
 # that starts or stops what other tests need. The harness counts it only when
 # it fails, so its names are listed in <build>/fixture-tests.txt.
@@ -115,7 +124,7 @@ function(tarvel_tests name)
   endif()
   if(ARG_RUNS_INSTALLER AND TARVEL_KIND STREQUAL windows)
     add_dependencies(${target} installer)
-    list(APPEND properties RESOURCE_LOCK installer)
+    list(APPEND properties RESOURCE_LOCK installer COST ${TARVEL_LOCKED_TEST_COST})
   endif()
   if(ARG_SHOWS_WINDOWS AND TARVEL_KIND STREQUAL windows)
     list(APPEND properties RESOURCE_GROUPS display:1)
@@ -140,7 +149,7 @@ function(tarvel_script_test name)
   endif()
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   if(ARG_RUNS_INSTALLER)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK installer)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK installer COST ${TARVEL_LOCKED_TEST_COST})
   endif()
   if(ARG_CLICKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS display:2)
@@ -188,7 +197,7 @@ function(tarvel_tests_need_cloud name)
   cmake_parse_arguments(ARG "" "CASES" "LOCK" ${ARGN})
   set(properties "FIXTURES_REQUIRED \"${TARVEL_CLOUD_FIXTURES}\"")
   if(ARG_LOCK)
-    string(APPEND properties " RESOURCE_LOCK \"${ARG_LOCK}\"")
+    string(APPEND properties " RESOURCE_LOCK \"${ARG_LOCK}\" COST ${TARVEL_LOCKED_TEST_COST}")
   endif()
   set(filter "")
   if(ARG_CASES)

@@ -289,7 +289,7 @@ def late():
 
 
 def slow():
-    """A setup program that takes half a minute: the page goes on from the
+    """A setup program that takes 18 s: the page goes on from the
     download's 80 % while it runs, and the finished page follows its end."""
     clean_machine()
     cloud("reset")
@@ -300,7 +300,8 @@ def slow():
         time.sleep(0.5)
         window.click_rect(BEGIN_INSTALL)
         collector.wait_for(lambda r: events(r, "vSoftInstallStart"), 60)
-        wait_until(lambda: bar_filled_at(window, NINETY_PERCENT), 28, "the bar to pass 90 % during the installation")
+        # The bar shows 90 % ten seconds into the installation, eight before the setup program ends.
+        wait_until(lambda: bar_filled_at(window, NINETY_PERCENT), 16, "the bar to pass 90 % during the installation")
         shot(window, "slow", "1-installing")
         check(not finished() and stand_in_runs("install") == [], "the setup program ended before the bar's 90 %")
         wait_until(finished, 60, "the finished page")

@@ -30,7 +30,7 @@ constexpr int kExitInstalled = 0;
 constexpr int kExitNoFolder = 2;
 constexpr int kExitInstallFailed = 4;
 constexpr int kExitRefused = 5;
-constexpr DWORD kSlowMilliseconds = 30 * 1000;
+constexpr DWORD kSlowMilliseconds = 18 * 1000;
 
 constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{CC98B63F-FEE3-45C3-89F5-C17B49A61F94}_is1";
