@@ -33,9 +33,10 @@
 // How the shell's own ShellExecute answered.
 enum class ShellRoute {
     kOpened,
-    // The shell was reached and could not open the file: opening it as the
-    // elevated caller instead would only do elevated what the user's shell
-    // declined.
+    // The shell was asked and did not report the file opened (Wine answers
+    // S_FALSE for a file it cannot open): opening it as the elevated caller
+    // instead would do elevated what the user's shell declined, or start it a
+    // second time.
     kRefused,
     // No shell to ask: the caller opens the file itself.
     kUnreachable,
@@ -159,10 +160,9 @@ inline ShellRoute OpenThroughShellDispatch(const std::wstring& file, const std::
     Variant show(static_cast<LONG>(showCommand));
     const HRESULT result = shell.Get()->ShellExecute(name.Value().bstrVal, arguments.Value(), directory.Value(),
                                                      verb.Value(), show.Value());
-    // S_FALSE is the shell's "could not open it"; an error is COM's, the
-    // shell never heard of the file.
-    if (result == S_OK) return ShellRoute::kOpened;
-    return SUCCEEDED(result) ? ShellRoute::kRefused : ShellRoute::kUnreachable;
+    // Once asked, the shell's answer stands: even a broken connection may
+    // come after the shell started the file, which must not start twice.
+    return result == S_OK ? ShellRoute::kOpened : ShellRoute::kRefused;
 }
 
 using ShellRouteFn = ShellRoute (*)(const std::wstring& file, const std::wstring& parameters,
