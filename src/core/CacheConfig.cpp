@@ -64,7 +64,10 @@ void CCacheConfig::WriteHeldValue(ConfigKey key) const {
 
 bool CCacheConfig::ValidateCache(const std::wstring& digest, const std::wstring& path, bool doNotWrite) {
     if (digest.empty() || path.empty()) return false;
-    if (Widen(Md5OfFile(path)) == digest) {
+    // The path is the user's text: a share or a device path would have the
+    // elevated installer open a file on another machine, or whatever the
+    // name reaches, before anything about it is known.
+    if (IsLocalDrivePath(path) && Widen(Md5OfFile(path)) == digest) {
         KeepPackage(digest, path, doNotWrite);
         return true;
     }

@@ -70,7 +70,8 @@ public:
     // does.
     void WriteHeldValue(ConfigKey key) const;
 
-    // True when the file at path has exactly this digest (lower case). Then
+    // True when the file at path, on a local drive, has exactly this digest
+    // (lower case); a path of any other form is never opened. Then
     // the record keeps both, and the file too unless doNotWrite. Otherwise a
     // digest and path held so far are emptied in the record and in the file,
     // whatever doNotWrite says, so that a stale package is never reused.

@@ -1,7 +1,5 @@
 #include "pages/BeginView.h"
 
-#include <shellapi.h>
-
 #include <memory>
 
 #include "EndpointConfig.h"
@@ -11,6 +9,7 @@
 #include "pages/PageStyles.h"
 #include "pages/WebAddress.h"
 #include "report/EventCatalogue.h"
+#include "sys/ShellDispatch.h"
 #include "sys/TextEncoding.h"
 #include "ui/ButtonResource.h"
 #include "ui/CheckboxResource.h"
@@ -205,6 +204,4 @@ void CBeginView::OpenAgreement() {
     OpenAddress(Utf8ToWide(AgreementAddress(endpoints::kWebHost, endpoints::kHttpPort, machineId)));
 }
 
-void CBeginView::OpenAddress(const std::wstring& address) {
-    ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
+void CBeginView::OpenAddress(const std::wstring& address) { OpenUnelevated(address, L"", L"", SW_SHOWNORMAL); }

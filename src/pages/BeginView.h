@@ -38,7 +38,8 @@ public:
 protected:
     bool UpdateWidgetStates(int32_t index, UINT message) override;
     void OnClick(int32_t index, LPARAM lParam) override;
-    // Hands an address to the user's browser.
+    // Hands an address to the user's browser, opened by the shell rather than
+    // the elevated installer where the shell allows it.
     virtual void OpenAddress(const std::wstring& address);
 
 private:

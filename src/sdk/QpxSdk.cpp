@@ -1,12 +1,11 @@
 #include "sdk/QpxSdk.h"
 
-#include <shellapi.h>
-
 #include <cstdlib>
 #include <cstring>
 
 #include "sdk/MachineId.h"
 #include "sdk/SdkLimits.h"
+#include "sys/ShellDispatch.h"
 
 namespace {
 
@@ -253,7 +252,5 @@ QPX_EXPORT const char* qpxMidEx(int) { return CQpxSdk::Instance().Mid(); }
 QPX_EXPORT int qpxOpenUrl(const char* url) {
     if (IsEmpty(url)) return kBadArgument;
     const std::wstring wide = Utf8ToWideText(url);
-    const auto result =
-        reinterpret_cast<intptr_t>(::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32 ? kOk : kBadArgument;
+    return OpenUnelevated(wide, L"", L"", SW_SHOWNORMAL) ? kOk : kBadArgument;
 }

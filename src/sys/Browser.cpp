@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include "sys/FileStream.h"
 #include "sys/Registry.h"
+#include "sys/ShellDispatch.h"
 #include "sys/SystemInfo.h"
 
 namespace {
@@ -65,5 +64,5 @@ int64_t FileLastWriteSeconds(const std::wstring& path) {
 }
 
 void ShellOpen(const std::wstring& file, const std::wstring& parameters) {
-    ::ShellExecuteW(nullptr, L"open", file.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+    OpenUnelevated(file, parameters, L"", SW_SHOWNORMAL);
 }

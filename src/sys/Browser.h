@@ -26,6 +26,7 @@ bool ListBrowserProcesses(std::vector<BrowserProcess>& processes);
 int64_t FileLastWriteSeconds(const std::wstring& path);
 
 // Hands file (a program, or an address the shell knows how to open) to the
-// shell with its parameters, in a normal window; whether it started is not
+// shell with its parameters, in a normal window, to be opened unelevated
+// where the shell allows it (sys/ShellDispatch.h); whether it started is not
 // known.
 void ShellOpen(const std::wstring& file, const std::wstring& parameters);

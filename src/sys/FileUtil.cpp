@@ -187,6 +187,20 @@ bool IsFullPath(const std::wstring& path) {
     return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
 }
 
+bool IsLocalDrivePath(const std::wstring& path) {
+    if (path.size() < 3 || !IsAsciiLetter(path[0]) || path[1] != L':' || !IsSeparator(path[2])) return false;
+    const wchar_t root[] = {path[0], L':', L'\\', L'\0'};
+    switch (::GetDriveTypeW(root)) {
+        case DRIVE_FIXED:
+        case DRIVE_REMOVABLE:
+        case DRIVE_CDROM:
+        case DRIVE_RAMDISK:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::unique_ptr<CDirectoryListing> CDirectoryListing::Open(const std::wstring& folder, const std::wstring& pattern) {
     const std::wstring base = AddBackslash(folder);
     WIN32_FIND_DATAW first{};

@@ -35,6 +35,11 @@ bool IsValidFolderPath(const std::wstring& path);
 // device namespace ("\\?\C:\...", "\\?\UNC\..."): a path that opens the same
 // file whatever the current folder is.
 bool IsFullPath(const std::wstring& path);
+// Rooted on a drive letter ("C:\...") of a local disk. Opening such a path
+// reaches no other machine, as opening a share ("\\server\share\...",
+// "//server/...", "\\?\UNC\..."), a mapped network drive or anything in the
+// device namespace ("\\?\", "\\.\") might.
+bool IsLocalDrivePath(const std::wstring& path);
 
 // The entries of a folder other than "." and "..", one at a time.
 class CDirectoryListing {

@@ -1,25 +1,14 @@
 #include "sys/ShellLaunch.h"
 
-#include <shellapi.h>
-
 #include <memory>
 
 #include "sys/FileUtil.h"
+#include "sys/ShellDispatch.h"
 #include "sys/Win32Handle.h"
 
 namespace {
 
 constexpr wchar_t kExeExtension[] = L".exe";
-
-bool IsElevated() {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    const KernelHandle owned(token);
-    TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    return ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-           elevation.TokenIsElevated != 0;
-}
 
 bool IsProgram(const std::wstring& file) {
     const size_t length = sizeof kExeExtension / sizeof kExeExtension[0] - 1;
@@ -66,7 +55,7 @@ bool StartAsChildOf(HANDLE parent, const std::wstring& program, const std::wstri
 }
 
 HANDLE OpenShellProcessIfElevated() {
-    if (!IsElevated()) return nullptr;
+    if (!IsProcessElevated()) return nullptr;
     const HWND shell = ::GetShellWindow();
     DWORD processId = 0;
     if (shell == nullptr || ::GetWindowThreadProcessId(shell, &processId) == 0 || processId == 0) return nullptr;
@@ -74,10 +63,12 @@ HANDLE OpenShellProcessIfElevated() {
 }
 
 void OpenAsUser(const std::wstring& file, const std::wstring& parameters, int showCommand) {
-    if (IsProgram(file)) {
-        const KernelHandle shell(OpenShellProcessIfElevated());
-        if (shell && StartAsChildOf(shell.Get(), file, parameters, GetDirectoryPart(file), showCommand)) return;
+    if (!IsProgram(file)) {
+        OpenUnelevated(file, parameters, L"", showCommand);
+        return;
     }
-    ::ShellExecuteW(nullptr, L"open", file.c_str(), parameters.empty() ? nullptr : parameters.c_str(), nullptr,
-                    showCommand);
+    const std::wstring folder = GetDirectoryPart(file);
+    const KernelHandle shell(OpenShellProcessIfElevated());
+    if (shell && StartAsChildOf(shell.Get(), file, parameters, folder, showCommand)) return;
+    OpenUnelevated(file, parameters, folder, showCommand);
 }

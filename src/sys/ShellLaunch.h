@@ -4,9 +4,10 @@
 // token, as Windows installers do.
 //
 // Where there is no shell window (Wine 8 registers none: GetShellWindow
-// answers null there), the installer is not elevated, the shell's process
-// cannot be opened or the file is no program but an address, the file goes to
-// the shell's ShellExecute as before.
+// answers null there), the shell's process cannot be opened or the file is no
+// program but an address, the shell's own process opens it
+// (sys/ShellDispatch.h); where the installer is not elevated, or the shell
+// cannot be reached at all, the installer's ShellExecute does, as before.
 //
 // Threading: any thread.
 #pragma once
@@ -26,5 +27,6 @@ bool StartAsChildOf(HANDLE parent, const std::wstring& program, const std::wstri
 HANDLE OpenShellProcessIfElevated();
 
 // Opens file (a program, or an address the shell knows how to open) with its
-// parameters, a program as the shell's child where there is one.
+// parameters, a program as the shell's child where there is one and in its
+// own folder.
 void OpenAsUser(const std::wstring& file, const std::wstring& parameters, int showCommand);

@@ -131,6 +131,17 @@ struct WindowTraits {
 };
 using WindowHandle = UniqueHandle<WindowTraits>;
 
+// A COM interface pointer the caller owns one reference of.
+template <typename Interface>
+struct ComInterfaceTraits {
+    using Handle = Interface*;
+    static Handle Invalid() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { h->Release(); }
+};
+template <typename Interface>
+using ComPtr = UniqueHandle<ComInterfaceTraits<Interface>>;
+
 // A window's DC obtained with GetDC, given back with ReleaseDC.
 class WindowDc {
 public:

@@ -190,6 +190,13 @@ TEST(CacheConfig, InitialisationKeepsOnlyAVerifiedPackage) {
         {"deleted package", digest, scratch.Path(L"deleted.exe"), false},
         {"other content", digest, other, false},
         {"upper-case digest", UpperCase(digest), package, false},
+        // The same file through the device namespace, and shares: never
+        // opened, whatever they would hold.
+        {"device path", digest, L"\\\\?\\" + package, false},
+        {"local device path", digest, L"\\\\.\\" + package, false},
+        {"share", digest, L"\\\\tarvel.invalid\\share\\install.exe", false},
+        {"share in the device namespace", digest, L"\\\\?\\UNC\\tarvel.invalid\\share\\install.exe", false},
+        {"share with forward slashes", digest, L"//tarvel.invalid/share/install.exe", false},
     };
     for (const Case& c : cases) {
         const std::wstring file = scratch.Path(L"config.ini");

@@ -19,6 +19,7 @@
 #include "sys/FileUtil.h"
 #include "sys/TextEncoding.h"
 #include "sys/ZipExtract.h"
+#include "tests/support/ParentRecord.h"
 #include "tests/support/ScratchFolder.h"
 
 using ::testing::ElementsAre;
@@ -376,6 +377,26 @@ TEST(QpxLoader, UnpacksTheBuiltArchiveReplacingOldFilesAndLoadsTheSdk) {
     EXPECT_EQ(std::string(small), std::string(first, 8));
     EXPECT_NE(std::string(first), mid);
     ::FreeLibrary(tolmar);
+    ::FreeLibrary(sdk);
+}
+
+// The manual-download address goes to the SDK, which hands it to the shell's
+// own ShellExecute as the installer does: what opens is started by the shell,
+// not by the elevated installer that loaded the SDK. A program stands in for
+// the address here, to show who started it.
+TEST(QpxLoader, TheSdkHasTheShellOpenAnAddress) {
+    const DWORD explorer = ExplorerProcessId();
+    if (explorer == 0) GTEST_SKIP() << "no explorer.exe runs here";
+    ScratchFolder scratch;
+    ASSERT_EQ(ExtractZipArchive(BuildTreePath("/qpx/Qpx.zip"), scratch.Folder(), ZipExtractMode::kWhatCanBeWritten), 0);
+    HMODULE sdk = ::LoadLibraryW(scratch.Path(L"Qpx.dll").c_str());
+    ASSERT_NE(sdk, nullptr);
+    auto data = BuildQpxDataTable(sdk);
+    ASSERT_NE(data->qpxOpenUrl, nullptr);
+    const std::wstring probe = PlaceParentProbe(scratch, BuildTreePath("/tests/sys/parent_probe.exe"));
+    ASSERT_FALSE(probe.empty());
+    EXPECT_EQ(data->qpxOpenUrl(WideToUtf8(probe).c_str()), 0);
+    EXPECT_EQ(RecordedParent(probe), explorer);
     ::FreeLibrary(sdk);
 }
 

@@ -1,0 +1,184 @@
+// Opening a file or an address through the desktop shell's own ShellExecute,
+// reached over COM through the dispatch object of the desktop's folder view:
+// the shell's process opens it, so it runs with the signed-in user's token
+// rather than with the elevated installer's. Windows installers open what
+// they show the user this way. Wine 8 serves the whole route from its
+// explorer.exe /desktop.
+//
+// Where the installer is not elevated there is nothing to shed, and where the
+// shell cannot be reached (no desktop, no explorer, COM refused), the file is
+// opened as before, by the caller's own ShellExecuteW.
+//
+// Header-only: the reporting DLL opens its addresses this way too, and it
+// links nothing of the installer.
+//
+// Threading: any thread. COM is started on the calling thread for the call
+// where it is not yet; a thread already in the multithreaded apartment stays
+// there. The call waits for the shell, which opens the file while it waits.
+#pragma once
+
+#include <windows.h>
+
+#include <exdisp.h>
+#include <servprov.h>
+#include <shellapi.h>
+#include <shldisp.h>
+#include <shlguid.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "sys/Win32Handle.h"
+
+// How the shell's own ShellExecute answered.
+enum class ShellRoute {
+    kOpened,
+    // The shell was asked and did not report the file opened (Wine answers
+    // S_FALSE for a file it cannot open): opening it as the elevated caller
+    // instead would do elevated what the user's shell declined, or start it a
+    // second time.
+    kRefused,
+    // No shell to ask: the caller opens the file itself.
+    kUnreachable,
+};
+
+inline bool IsProcessElevated() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    const KernelHandle owned(token);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    return ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated != 0;
+}
+
+namespace shell_dispatch {
+
+// COM on the calling thread for the length of one call, unless the thread
+// already has it in another apartment (RPC_E_CHANGED_MODE): then that one
+// serves and is left alone.
+class ComApartment {
+public:
+    ComApartment() : started_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (started_) ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool started_;
+};
+
+class Variant {
+public:
+    Variant() { ::VariantInit(&value_); }
+    explicit Variant(LONG number) : Variant() {
+        value_.vt = VT_I4;
+        value_.lVal = number;
+    }
+    // An empty text stays an empty variant: the shell's "not given".
+    explicit Variant(const std::wstring& text) : Variant() {
+        if (text.empty()) return;
+        value_.bstrVal = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        if (value_.bstrVal != nullptr) value_.vt = VT_BSTR;
+    }
+    ~Variant() { ::VariantClear(&value_); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+
+    VARIANT* Get() { return &value_; }
+    const VARIANT& Value() const { return value_; }
+
+private:
+    VARIANT value_;
+};
+
+template <typename Interface>
+ComPtr<Interface> Query(IUnknown* object) {
+    Interface* result = nullptr;
+    if (object == nullptr || FAILED(object->QueryInterface(IID_PPV_ARGS(&result)))) return {};
+    return ComPtr<Interface>(result);
+}
+
+// The desktop's folder view, through the window list the shell keeps.
+inline ComPtr<IShellView> DesktopFolderView() {
+    IShellWindows* windows = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&windows)))) return {};
+    const ComPtr<IShellWindows> ownedWindows(windows);
+    Variant desktop(static_cast<LONG>(CSIDL_DESKTOP));
+    Variant none;
+    long window = 0;
+    IDispatch* found = nullptr;
+    // S_FALSE: no desktop window is registered.
+    if (windows->FindWindowSW(desktop.Get(), none.Get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &found) != S_OK)
+        return {};
+    const ComPtr<IDispatch> ownedFound(found);
+    const ComPtr<IServiceProvider> services = Query<IServiceProvider>(found);
+    if (!services) return {};
+    IShellBrowser* browser = nullptr;
+    if (FAILED(services.Get()->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) return {};
+    const ComPtr<IShellBrowser> ownedBrowser(browser);
+    IShellView* view = nullptr;
+    if (FAILED(browser->QueryActiveShellView(&view))) return {};
+    return ComPtr<IShellView>(view);
+}
+
+// The shell's automation object, as the desktop's folder view hands it out.
+inline ComPtr<IShellDispatch2> DesktopShellDispatch() {
+    const ComPtr<IShellView> view = DesktopFolderView();
+    if (!view) return {};
+    IDispatch* background = nullptr;
+    if (FAILED(view.Get()->GetItemObject(SVGIO_BACKGROUND, IID_PPV_ARGS(&background)))) return {};
+    const ComPtr<IDispatch> ownedBackground(background);
+    const ComPtr<IShellFolderViewDual> folderView = Query<IShellFolderViewDual>(background);
+    if (!folderView) return {};
+    IDispatch* application = nullptr;
+    if (FAILED(folderView.Get()->get_Application(&application))) return {};
+    const ComPtr<IDispatch> ownedApplication(application);
+    return Query<IShellDispatch2>(application);
+}
+
+}  // namespace shell_dispatch
+
+// Asks the shell's process to open file with parameters (empty: none) in
+// folder (empty: the shell's choice).
+inline ShellRoute OpenThroughShellDispatch(const std::wstring& file, const std::wstring& parameters,
+                                           const std::wstring& folder, int showCommand) {
+    const shell_dispatch::ComApartment apartment;
+    const ComPtr<IShellDispatch2> shell = shell_dispatch::DesktopShellDispatch();
+    if (!shell) return ShellRoute::kUnreachable;
+    // The shell may bring what it opens to the front only with the
+    // foreground the installer holds.
+    ::CoAllowSetForegroundWindow(shell.Get(), nullptr);
+    using shell_dispatch::Variant;
+    Variant name(file);
+    if (name.Value().vt != VT_BSTR) return ShellRoute::kUnreachable;
+    Variant arguments(parameters);
+    Variant directory(folder);
+    Variant verb(std::wstring(L"open"));
+    Variant show(static_cast<LONG>(showCommand));
+    const HRESULT result = shell.Get()->ShellExecute(name.Value().bstrVal, arguments.Value(), directory.Value(),
+                                                     verb.Value(), show.Value());
+    // Once asked, the shell's answer stands: even a broken connection may
+    // come after the shell started the file, which must not start twice.
+    return result == S_OK ? ShellRoute::kOpened : ShellRoute::kRefused;
+}
+
+using ShellRouteFn = ShellRoute (*)(const std::wstring& file, const std::wstring& parameters,
+                                    const std::wstring& folder, int showCommand);
+
+// Opens file (an address, or a program with parameters) for the user: by the
+// shell where the caller is elevated and route reaches the shell, otherwise by
+// the caller's own ShellExecuteW. True when it was opened.
+inline bool OpenUnelevated(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder,
+                           int showCommand, ShellRouteFn route = OpenThroughShellDispatch) {
+    if (IsProcessElevated()) {
+        const ShellRoute answer = route(file, parameters, folder, showCommand);
+        if (answer != ShellRoute::kUnreachable) return answer == ShellRoute::kOpened;
+    }
+    const HINSTANCE result =
+        ::ShellExecuteW(nullptr, L"open", file.c_str(), parameters.empty() ? nullptr : parameters.c_str(),
+                        folder.empty() ? nullptr : folder.c_str(), showCommand);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
