@@ -114,8 +114,8 @@ TEST(PackageFolder, AHeldPackageCanOnlyBeRead) {
 TEST(PackageFolder, APackageBeingWrittenCanOnlyBeRead) {
     ScratchFolder scratch;
     const std::wstring path = scratch.Path(L"tarvel_setup.exe");
-    for (HANDLE (*open)(const std::wstring&) : {CreateUnsharedPackage, OpenUnsharedPackage}) {
-        const FileHandle writer(open(path));
+    for (HANDLE (*opener)(const std::wstring&) : {CreateUnsharedPackage, OpenUnsharedPackage}) {
+        const FileHandle writer(opener(path));
         ASSERT_TRUE(writer);
         EXPECT_FALSE(FileHandle(OpenForWriting(path)));
         EXPECT_FALSE(::DeleteFileW(path.c_str()));
