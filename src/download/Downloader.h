@@ -38,9 +38,11 @@
 // whose segment is complete goes on hashing what the others write, and
 // while it does they leave their buffers to it. Stopping the workers first
 // sets catchUpStopped_, which ends any hashing within one piece; the digest
-// is finished on the driver's thread once they are gone. Saving the state
-// takes saveLock_ before lock_, never the other way, and never while workers
-// are stopped; the package file does not change while workers run.
+// is finished on the driver's thread once they are gone. The state is saved
+// by the workers (WriteSegmentData, OnAttemptEnded) and by the driver's
+// thread once they are gone, under saveLock_ and then lock_, never the other
+// way; neither is held while workers are stopped. The package is flushed
+// outside lock_: while workers run, nobody replaces the file.
 #pragma once
 
 #include <atomic>

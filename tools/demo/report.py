@@ -106,10 +106,11 @@ def download_lines(demo):
     if not package or not os.path.exists(demo.path(package)):
         return ["Download:  %d package request(s), and no complete package" % len(gets)]
     local = demo.path(package)
-    size = os.path.getsize(local)
+    # A resumed run fetched only part of the package.
+    size = sum(range_bytes(g) for g in gets) if demo.first_run else os.path.getsize(local)
     seconds = max(os.path.getmtime(local) - min(g["time"] for g in gets), 0.001)
     return [
-        "Download:  %s, %.2f MiB in %.2f s (%.1f MiB/s) over %d ranged request(s)"
+        "Download:  %s, %.2f MiB fetched in %.2f s (%.1f MiB/s) over %d ranged request(s)"
         % (package, size / MEBIBYTE, seconds, size / MEBIBYTE / seconds, len(gets)),
         "           measured from the first package request to the file's last write; MD5 %s"
         % demo.config.get("md5", "?"),
