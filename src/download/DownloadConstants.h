@@ -28,6 +28,15 @@ inline constexpr int64_t kDigestReadBytes = 1048576;
 inline constexpr uint32_t kDigestIdlePauseMs = 1;
 inline constexpr size_t kRequestPieceBytes = 1024;
 
+// A download cut short goes on at the next start from the progress saved
+// beside the package: after this many new bytes, at most once per interval,
+// and whenever an attempt or a segment ends.
+inline constexpr int64_t kResumeSaveBytes = int64_t{4} << 20;
+inline constexpr uint64_t kResumeSaveIntervalMs = 1000;
+// A saved state holds a URL and a few offsets; a larger file is none.
+inline constexpr size_t kResumeStateMaxBytes = 16384;
+inline constexpr wchar_t kResumeStateName[] = L"download.state";
+
 inline constexpr int32_t kHeadTimeoutMs = 3000;
 inline constexpr int32_t kHeadAttempts = 10;
 inline constexpr uint32_t kHeadRetryPauseMs = 100;

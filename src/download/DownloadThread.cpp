@@ -69,6 +69,7 @@ uint32_t CDownloadThread::Run() {
             connectFailures = 0;
             if (SendRequest() && ReceiveResponse()) state_ = kComplete;
             CloseConnection();
+            owner_.OnAttemptEnded(index_);
             if (state_ == kComplete) return 0;
             PauseUnlessStopped(dl::kWorkerAttemptPauseMs);
         }

@@ -28,6 +28,8 @@ class ISegmentSink {
 public:
     // Writes count bytes at offset of the package file for segment index.
     virtual bool WriteSegmentData(const char* bytes, uint32_t count, int32_t index, int64_t offset) = 0;
+    // An attempt of segment index's worker has ended, its bytes all handed over.
+    virtual void OnAttemptEnded(int32_t /*index*/) {}
 
 protected:
     ~ISegmentSink() = default;

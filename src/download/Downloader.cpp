@@ -45,6 +45,7 @@ IDownloader* CreateDownloader(DownloadEnvironment env) {
 CDownloader::CDownloader(DownloadEnvironment env)
     : env_(std::move(env)),
       folder_(std::make_unique<CPackageFolder>(env_.packageFolderBase)),
+      statePath_(folder_->Path() + dl::kResumeStateName),
       segmentCount_(dl::kSegmentCount),
       workerTimeoutMs_(dl::kWorkerTimeoutMs),
       workerAttempts_(dl::kWorkerAttempts) {
@@ -60,6 +61,7 @@ CDownloader::~CDownloader() {
     }
     urlThread_.reset();
     StopAllWorkers();
+    SaveResumeState(true);
     file_.reset();
     if (winsockStarted_) ::WSACleanup();
 }
@@ -122,7 +124,6 @@ bool CDownloader::PrepareDownload(const UrlInfo& info) {
     if (ReuseIfVersionMatches()) return true;
     totalSize_ = info.size;
     if (filePath_.empty()) filePath_ = PackagePath(info.fileName);
-    CreatePackageFile();
     std::vector<Segment> segments;
     for (const SegmentRange& range : SplitSegments(totalSize_, segmentCount_)) {
         Segment segment;
@@ -132,11 +133,92 @@ bool CDownloader::PrepareDownload(const UrlInfo& info) {
         segment.last = range.last;
         segments.push_back(std::move(segment));
     }
+    if (!ResumeSavedDownload(segments)) {
+        RemoveResumeState();
+        CreatePackageFile();
+    }
+    const char* announced = env_.pkgInfo ? env_.pkgInfo->GetMd5() : nullptr;
     {
         CXMutexLock hold(lock_);
         segments_ = std::move(segments);
+        resumeMd5_ = announced != nullptr && StateNameIsFree() ? announced : "";
     }
     return StartWorkers();
+}
+
+// The saved state only ever moves the workers' starting offsets, and only
+// for the package the gateway names now, in a file of its full size.
+bool CDownloader::ResumeSavedDownload(std::vector<Segment>& segments) {
+    const char* announced = env_.pkgInfo ? env_.pkgInfo->GetMd5() : nullptr;
+    if (announced == nullptr || *announced == '\0' || !StateNameIsFree()) return false;
+    const std::optional<std::string> text = ReadSmallFile(statePath_, dl::kResumeStateMaxBytes);
+    if (!text) return false;
+    const std::optional<ResumeState> saved = ParseResumeState(*text);
+    if (!saved || saved->md5 != announced || !ResumesPlan(*saved, segments)) return false;
+    FileHandle file(OpenUnsharedPackage(filePath_));
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart != totalSize_) return false;
+    // The download time is this run's: it is measured from the file's creation.
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    ::SetFileTime(file.Get(), &now, nullptr, nullptr);
+    for (size_t i = 0; i < segments.size(); ++i)
+        segments[i].next = saved->segments[i].next;
+    held_.Reset();
+    CXMutexLock hold(lock_);
+    file_ = std::make_unique<CFileStream>(file.Detach());
+    downloaded_ = saved->WrittenBytes();
+    unsavedBytes_ = 0;
+    digest_.StartOver();
+    return true;
+}
+
+bool CDownloader::ResumesPlan(const ResumeState& saved, const std::vector<Segment>& segments) const {
+    if (saved.size != totalSize_ || saved.segments.size() != segments.size()) return false;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (saved.segments[i].first != segments[i].first || saved.segments[i].last != segments[i].last) return false;
+    }
+    return true;
+}
+
+// Whenever: at the end of an attempt, a segment or the run; otherwise only
+// after enough new bytes and time. The bytes the state claims reach the disk
+// before the state does.
+void CDownloader::SaveResumeState(bool whenever) {
+    CXMutexLock saving(saveLock_);
+    ResumeState state;
+    HANDLE package = nullptr;
+    {
+        CXMutexLock hold(lock_);
+        if (!file_ || resumeMd5_.empty() || segments_.empty() || unsavedBytes_ == 0) return;
+        const uint64_t now = ::GetTickCount64();
+        if (!whenever && (unsavedBytes_ < dl::kResumeSaveBytes || now - lastSaveTick_ < dl::kResumeSaveIntervalMs))
+            return;
+        unsavedBytes_ = 0;
+        lastSaveTick_ = now;
+        state.md5 = resumeMd5_;
+        state.size = totalSize_;
+        state.url = segments_.front().url;
+        for (const Segment& segment : segments_)
+            state.segments.push_back({segment.first, std::min(segment.next, segment.last + 1), segment.last});
+        package = file_->NativeHandle();
+    }
+    const std::string text = SerializeResumeState(state);
+    if (text.empty() || !::FlushFileBuffers(package)) return;
+    ReplaceFileWhole(statePath_, text);
+}
+
+void CDownloader::RemoveResumeState() {
+    if (!StateNameIsFree()) return;
+    ::DeleteFileW(statePath_.c_str());
+}
+
+// A server may name the package anything, the state's own name too.
+bool CDownloader::StateNameIsFree() const {
+    for (const std::wstring& name : {statePath_, statePath_ + L".new"}) {
+        if (::CompareStringOrdinal(name.c_str(), -1, filePath_.c_str(), -1, TRUE) == CSTR_EQUAL) return false;
+    }
+    return true;
 }
 
 std::wstring CDownloader::PackagePath(const std::wstring& serverName) const {
@@ -160,6 +242,7 @@ void CDownloader::CreatePackageFile() {
     CXMutexLock hold(lock_);
     file_ = std::move(file);
     downloaded_ = 0;
+    unsavedBytes_ = 0;
     digest_.StartOver();
 }
 
@@ -207,6 +290,7 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
             return false;
         }
         downloaded_ += count;
+        unsavedBytes_ += count;
         Segment& segment = segments_[static_cast<size_t>(index)];
         segment.next += count;
         segmentComplete = segment.next > segment.last;
@@ -218,12 +302,15 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         CXMutexLock hold(lock_);
         digest_.Commit(claim);
     }
+    SaveResumeState(segmentComplete);
     if (segmentComplete)
         HashWhileOthersDownload();
     else
         HashWrittenBytes(true);
     return true;
 }
+
+void CDownloader::OnAttemptEnded(int32_t /*index*/) { SaveResumeState(true); }
 
 // The worker is done with the network: hashing the others' bytes from the
 // disk lets them write without hashing, on the other core.
@@ -332,6 +419,7 @@ int32_t CDownloader::JudgeSegments() {
         }
         if (worker == nullptr || !SegmentComplete(i)) {
             StopAllWorkers();
+            SaveResumeState(true);
             state_ = kFailed;
             return kFailed;
         }
@@ -348,6 +436,7 @@ void CDownloader::FinishDownload() {
         ResetForRetry();
         return;
     }
+    RemoveResumeState();
     ReportDownloadResult(env_.logger, kDownloadSucceeded, DownloadSeconds());
     RecordCache();
     state_ = kReady;
@@ -415,6 +504,7 @@ int32_t CDownloader::DownloadSeconds() const {
 void CDownloader::ResetForRetry() {
     state_ = kFailed;
     StopAllWorkers();
+    RemoveResumeState();
     try {
         CreatePackageFile();
     } catch (...) {

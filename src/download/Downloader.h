@@ -15,6 +15,15 @@
 // is taken while the bytes arrive (DigestFrontier), so that after the last
 // byte only what the frontier has not reached is read back.
 //
+// A download cut short (the installer closed, killed, the machine restarted)
+// goes on at the next start: while the workers download, their progress is
+// saved beside the package with the gateway's MD5 and the package's size and
+// address, the package flushed to the disk before the state claims its
+// bytes. Only a state that names the MD5 and size the gateway names now, for
+// a package file of that size, lets the workers start at its offsets; the
+// bytes already on disk then join the digest from the file, and the MD5
+// still judges the whole. Without an announced MD5 nothing is saved.
+//
 // Threading: Start, Poll and the accessors run on the driver's thread;
 // OnUrlInfo on the URL thread (before it sets done, which Poll waits for);
 // WriteSegmentData on the workers. OnUrlInfo runs under its own hand-over
@@ -29,7 +38,11 @@
 // whose segment is complete goes on hashing what the others write, and
 // while it does they leave their buffers to it. Stopping the workers first
 // sets catchUpStopped_, which ends any hashing within one piece; the digest
-// is finished on the driver's thread once they are gone.
+// is finished on the driver's thread once they are gone. The state is saved
+// by the workers (WriteSegmentData, OnAttemptEnded) and by the driver's
+// thread once they are gone, under saveLock_ and then lock_, never the other
+// way; neither is held while workers are stopped. The package is flushed
+// outside lock_: while workers run, nobody replaces the file.
 #pragma once
 
 #include <atomic>
@@ -43,6 +56,7 @@
 #include "download/DownloadEnvironment.h"
 #include "download/DownloadThread.h"
 #include "download/QueryUrlInfoThread.h"
+#include "download/ResumeState.h"
 #include "sys/PackageFolder.h"
 #include "sys/Win32Handle.h"
 #include "sys/XMutex.h"
@@ -90,6 +104,7 @@ public:
 
     void OnUrlInfo(const UrlInfo& info) override;
     bool WriteSegmentData(const char* bytes, uint32_t count, int32_t index, int64_t offset) override;
+    void OnAttemptEnded(int32_t index) override;
 
 private:
     struct Segment {
@@ -103,6 +118,11 @@ private:
     bool PrepareDownload(const UrlInfo& info);
     std::wstring PackagePath(const std::wstring& serverName) const;
     void CreatePackageFile();
+    bool ResumeSavedDownload(std::vector<Segment>& segments);
+    bool ResumesPlan(const ResumeState& saved, const std::vector<Segment>& segments) const;
+    void SaveResumeState(bool whenever);
+    void RemoveResumeState();
+    bool StateNameIsFree() const;
     bool StartWorkers();
     void StopAllWorkers();
     int32_t JudgeSegments();
@@ -144,5 +164,10 @@ private:
     DigestFrontier digest_;
     std::atomic<bool> catchUpStopped_{true};
     std::atomic<int32_t> idleHashers_{0};
+    CXMutex saveLock_;
+    std::wstring statePath_;
+    std::string resumeMd5_;      // under lock_; empty while no state is kept
+    int64_t unsavedBytes_ = 0;   // under lock_
+    uint64_t lastSaveTick_ = 0;  // under lock_
     bool winsockStarted_ = false;
 };

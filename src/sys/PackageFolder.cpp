@@ -4,6 +4,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "sys/CorvanError.h"
@@ -90,6 +91,32 @@ std::wstring ReferenceSecurityText(const std::wstring& base) {
     return text;
 }
 
+// A link would let the name reach another file, a second name would let
+// someone else reach this one.
+bool IsPlainFileWithOneName(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileInformationByHandle(file, &information) &&
+           (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+           information.nNumberOfLinks == 1;
+}
+
+HANDLE KeepIfPlainFileWithOneName(HANDLE file) {
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    if (IsPlainFileWithOneName(file)) return file;
+    ::CloseHandle(file);
+    return nullptr;
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size(), kHashReadBytes));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), piece, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
 bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() && ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                                           static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
@@ -149,19 +176,10 @@ bool IsInstallerOnlyFolder(HANDLE folder, const std::wstring& reference) {
            AllowsOnlyAdministratorsAndSystem(dacl);
 }
 
+// A link would make the name and what runs two different things.
 HANDLE OpenHeldPackage(const std::wstring& path) {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    BY_HANDLE_FILE_INFORMATION information{};
-    // A link would make the name and what runs two different things.
-    if (!::GetFileInformationByHandle(file, &information) ||
-        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        information.nNumberOfLinks != 1) {
-        ::CloseHandle(file);
-        return nullptr;
-    }
-    return file;
+    return KeepIfPlainFileWithOneName(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 FileIdentity IdentityOf(HANDLE file) {
@@ -197,6 +215,52 @@ HANDLE CreateUnsharedPackage(const std::wstring& path) {
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+HANDLE OpenUnsharedPackage(const std::wstring& path) {
+    return KeepIfPlainFileWithOneName(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                                    nullptr, OPEN_EXISTING,
+                                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Whatever stands under the new file's name goes first (deleting a link
+// deletes the link, not what it names); a new file is then made where
+// nothing stands, so no write follows a link or reaches a second name.
+bool ReplaceFileWhole(const std::wstring& path, std::string_view bytes) {
+    const std::wstring fresh = path + L".new";
+    if (!::DeleteFileW(fresh.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    {
+        const FileHandle file(::CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!file || !WriteAll(file.Get(), bytes) || !::FlushFileBuffers(file.Get())) {
+            ::DeleteFileW(fresh.c_str());
+            return false;
+        }
+    }
+    if (::MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    ::DeleteFileW(fresh.c_str());
+    return false;
+}
+
+std::optional<std::string> ReadSmallFile(const std::wstring& path, size_t maxBytes) {
+    const FileHandle file(
+        KeepIfPlainFileWithOneName(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
+        static_cast<uint64_t>(size.QuadPart) > maxBytes) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    for (size_t got = 0; got < bytes.size();) {
+        DWORD read = 0;
+        if (!::ReadFile(file.Get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &read, nullptr) ||
+            read == 0) {
+            return std::nullopt;
+        }
+        got += read;
+    }
+    return bytes;
 }
 
 std::string Md5OfHeldFile(HANDLE file) {

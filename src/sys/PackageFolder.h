@@ -16,7 +16,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "sys/Win32Handle.h"
 
@@ -88,6 +90,21 @@ bool IsSealedAs(HANDLE held, const FileSeal& seal);
 // Creates (or empties) a package file for reading and writing while others may
 // only read it; null on failure.
 HANDLE CreateUnsharedPackage(const std::wstring& path);
+
+// Opens an existing package to go on writing it where an earlier run
+// stopped: others may only read it. Null when the file is missing, is a link
+// or has a second name, or someone else writes to it.
+HANDLE OpenUnsharedPackage(const std::wstring& path);
+
+// Puts bytes in place of the file at path so that a crash at any moment
+// leaves either the old file or the new one, each whole: the bytes go to a
+// file of their own beside it, reach the disk, and that file then takes the
+// name. Neither name is ever written through a link or a second name.
+bool ReplaceFileWhole(const std::wstring& path, std::string_view bytes);
+
+// The bytes of a plain file of at most maxBytes; nothing for a missing,
+// larger or linked file or a folder.
+std::optional<std::string> ReadSmallFile(const std::wstring& path, size_t maxBytes);
 
 // The MD5 of the whole file read through the handle from its first byte,
 // whatever the handle's position; empty when it is empty or cannot be read.

@@ -12,11 +12,13 @@
 
 #include "core/AppInfo.h"
 #include "core/CacheConfig.h"
+#include "download/ResumeState.h"
 #include "net/NetworkSettings.h"
 #include "server/PkgInfo.h"
 #include "sys/FileStream.h"
 #include "sys/FileUtil.h"
 #include "sys/Md5.h"
+#include "sys/PackageFolder.h"
 #include "sys/TextEncoding.h"
 #include "sys/Win32Handle.h"
 #include "tests/support/LocalCloud.h"
@@ -118,6 +120,17 @@ protected:
 
     std::wstring PackageFolder() const { return scratch_.Path(L"Packages\\"); }
     std::wstring PackageFile() const { return PackageFolder() + L"tarvel_setup.exe"; }
+    std::wstring StateFile() const { return PackageFolder() + L"download.state"; }
+
+    // Where the package GETs after the first skip of the log began, in order.
+    static std::vector<int64_t> GetStarts(size_t skip = 0) {
+        std::vector<int64_t> starts;
+        const auto gets = cloud::Requests("cdn", "GET");
+        for (size_t i = skip; i < gets.size(); ++i)
+            starts.push_back(ParseInt64(std::string_view(gets[i].range).substr(6)));
+        std::sort(starts.begin(), starts.end());
+        return starts;
+    }
 
     void AnnounceServedMd5() { pkg_.md5 = Md5OfBytes(package_.data(), static_cast<std::ptrdiff_t>(package_.size())); }
 
@@ -598,4 +611,119 @@ TEST_F(DownloaderTest, RefusedFirstConnectionsAreRetried) {
     auto downloader = Make();
     ASSERT_EQ(Download(*downloader), IDownloader::kReady);
     EXPECT_TRUE(ReadWholeFile(downloader->GetFilePath()) == package_);
+}
+
+// The installer closed mid-download: the next run asks the CDN only for what
+// is not on disk yet, and gets the exact package. Without an announced MD5
+// nothing could judge a resumed file, so nothing is saved.
+TEST_F(DownloaderTest, AReleasedDownloadGoesOnWhereItsWorkersStopped) {
+    for (const bool announce : {true, false}) {
+        cloud::Control("reset");
+        // About three seconds per half at this pace.
+        cloud::Set("package_size=12582917&rate=2097152");
+        package_ = cloud::PackageBytes();
+        pkg_.md5.clear();
+        if (announce) AnnounceServedMd5();
+        {
+            auto first = Make();
+            ASSERT_TRUE(first->Start());
+            ASSERT_TRUE(
+                WaitUntil([&] { return first->Poll() == IDownloader::kRunning && first->GetProgress() >= 30; }, 20000));
+        }
+        const std::optional<ResumeState> saved = ParseResumeState(ReadSmallFile(StateFile(), 16384).value_or(""));
+        ASSERT_EQ(saved.has_value(), announce);
+        const int64_t size = static_cast<int64_t>(package_.size());
+        std::vector<int64_t> expected{0, size / 2};
+        if (announce) {
+            EXPECT_EQ(saved->md5, pkg_.md5);
+            EXPECT_EQ(saved->size, size);
+            EXPECT_EQ(saved->url, kPackageUrl);
+            ASSERT_EQ(saved->segments.size(), 2u);
+            EXPECT_GE(saved->WrittenBytes(), size * 3 / 10);
+            expected = {saved->segments[0].next, saved->segments[1].next};
+        }
+
+        cloud::Set("rate=0");
+        const size_t before = cloud::Requests("cdn", "GET").size();
+        const size_t eventsBefore = events_.All().size();
+        auto second = Make();
+        ASSERT_EQ(Download(*second), IDownloader::kReady) << announce;
+        EXPECT_TRUE(ReadWholeFile(second->GetFilePath()) == package_) << announce;
+        EXPECT_EQ(GetStarts(before), expected) << announce;
+        EXPECT_FALSE(FileExists(StateFile())) << "a verified package needs no state";
+        const auto events = events_.All();
+        ASSERT_EQ(events.size(), eventsBefore + 2) << announce;
+        EXPECT_EQ(events[eventsBefore].name, "vSoftDownloadStart");
+        EXPECT_EQ(events[eventsBefore + 1].texts.at("soft_download_status"), "下载成功");
+    }
+}
+
+// A state file only ever moves where the workers start, and only for the
+// package the gateway names, in a file of its size; the MD5 still judges
+// what a resumed download gives.
+TEST_F(DownloaderTest, AStateFileResumesOnlyThePackageItNamesAndTheMd5StillJudges) {
+    constexpr int64_t kWritten = 100000;
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string& state)> stateText;
+        int64_t fileSizeChange;
+        bool rightBytes;
+        bool resumes;
+    } cases[] = {
+        {"the package it names", [](const std::string& state) { return state; }, 0, true, true},
+        {"another md5",
+         [](const std::string& state) {
+             std::string other = state;
+             other.replace(other.find("md5 ") + 4, 32, std::string(32, 'e'));
+             return other;
+         },
+         0, true, false},
+        {"another size",
+         [](const std::string& state) {
+             auto other = ParseResumeState(state).value();
+             other.size += 2;
+             other.segments[1].last += 2;
+             return SerializeResumeState(other);
+         },
+         0, true, false},
+        {"cut short", [](const std::string& state) { return state.substr(0, state.size() - 2); }, 0, true, false},
+        {"garbage", [](const std::string&) { return std::string("\x00\xff garbage \n\n", 13); }, 0, true, false},
+        {"a package file of another size", [](const std::string& state) { return state; }, -1, true, false},
+        {"bytes on disk that are not the package's", [](const std::string& state) { return state; }, 0, false, true},
+    };
+    package_ = cloud::PackageBytes();
+    AnnounceServedMd5();
+    const int64_t size = static_cast<int64_t>(package_.size());
+    ResumeState state;
+    state.md5 = pkg_.md5;
+    state.size = size;
+    state.url = kPackageUrl;
+    state.segments = {{0, kWritten, size / 2 - 1}, {size / 2, size / 2 + kWritten, size - 1}};
+    for (const auto& c : cases) {
+        cloud::Control("reset");
+        auto downloader = Make();
+        std::string onDisk(static_cast<size_t>(size + c.fileSizeChange), '\0');
+        for (const int64_t first : {int64_t{0}, size / 2})
+            if (c.rightBytes) onDisk.replace(static_cast<size_t>(first), kWritten, package_, first, kWritten);
+        {
+            CFileStream file(CorvanFileCreate(PackageFile()));
+            ASSERT_EQ(file.Write(onDisk.data(), static_cast<uint32_t>(onDisk.size())),
+                      static_cast<int32_t>(onDisk.size()));
+        }
+        ASSERT_TRUE(ReplaceFileWhole(StateFile(), c.stateText(SerializeResumeState(state)))) << c.what;
+
+        const int32_t result = Download(*downloader);
+        const std::vector<int64_t> fromStart{0, size / 2};
+        const std::vector<int64_t> fromSaved{kWritten, size / 2 + kWritten};
+        EXPECT_EQ(GetStarts(), c.resumes ? fromSaved : fromStart) << c.what;
+        EXPECT_FALSE(FileExists(StateFile())) << c.what;
+        if (c.resumes && !c.rightBytes) {
+            ASSERT_EQ(result, IDownloader::kFailed) << c.what;
+            cloud::Control("reset");
+            ASSERT_EQ(Download(*downloader), IDownloader::kReady) << c.what;
+            EXPECT_EQ(GetStarts(), fromStart) << c.what << ": the retry fetches everything";
+        }
+        ASSERT_EQ(downloader->Poll(), IDownloader::kReady) << c.what;
+        EXPECT_TRUE(ReadWholeFile(PackageFile()) == package_) << c.what;
+    }
 }

@@ -110,20 +110,53 @@ TEST(PackageFolder, AHeldPackageCanOnlyBeRead) {
     EXPECT_FALSE(FileHandle(OpenHeldPackage(path)));
 }
 
+// Whether the package is made afresh or an earlier run's is taken up again.
 TEST(PackageFolder, APackageBeingWrittenCanOnlyBeRead) {
     ScratchFolder scratch;
     const std::wstring path = scratch.Path(L"tarvel_setup.exe");
-    const FileHandle writer(CreateUnsharedPackage(path));
-    ASSERT_TRUE(writer);
-    EXPECT_FALSE(FileHandle(OpenForWriting(path)));
-    EXPECT_FALSE(::DeleteFileW(path.c_str()));
-    EXPECT_TRUE(FileHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
-    const FileIdentity identity = IdentityOf(writer.Get());
-    EXPECT_FALSE(identity == FileIdentity{});
-    const FileHandle reader(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    EXPECT_TRUE(IdentityOf(reader.Get()) == identity);
+    for (HANDLE (*opener)(const std::wstring&) : {CreateUnsharedPackage, OpenUnsharedPackage}) {
+        const FileHandle writer(opener(path));
+        ASSERT_TRUE(writer);
+        EXPECT_FALSE(FileHandle(OpenForWriting(path)));
+        EXPECT_FALSE(::DeleteFileW(path.c_str()));
+        EXPECT_TRUE(FileHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        const FileIdentity identity = IdentityOf(writer.Get());
+        EXPECT_FALSE(identity == FileIdentity{});
+        const FileHandle reader(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(IdentityOf(reader.Get()) == identity);
+    }
+    EXPECT_FALSE(FileHandle(OpenUnsharedPackage(scratch.Path(L"missing.exe"))));
+    ASSERT_TRUE(::CreateHardLinkW(scratch.Path(L"second_name.exe").c_str(), path.c_str(), nullptr));
+    EXPECT_FALSE(FileHandle(OpenUnsharedPackage(path)));
+}
+
+// The saved state of a download is replaced in one step; neither its name
+// nor the name its new bytes go to first ever writes a file that has
+// another name.
+TEST(PackageFolder, SmallFilesAreReplacedWholeAndNeverThroughASecondName) {
+    ScratchFolder scratch;
+    const std::wstring path = scratch.Path(L"download.state");
+    ASSERT_TRUE(ReplaceFileWhole(path, "first"));
+    ASSERT_TRUE(ReplaceFileWhole(path, "second"));
+    EXPECT_EQ(ReadSmallFile(path, 64), "second");
+    EXPECT_FALSE(FileExists(path + L".new"));
+
+    const std::wstring secondName = scratch.Path(L"second_name.state");
+    ASSERT_TRUE(::CreateHardLinkW(secondName.c_str(), path.c_str(), nullptr));
+    EXPECT_FALSE(ReadSmallFile(path, 64));
+    const std::wstring planted = scratch.Path(L"planted.txt");
+    WriteFile(planted, "planted");
+    ASSERT_TRUE(::CreateHardLinkW((path + L".new").c_str(), planted.c_str(), nullptr));
+    ASSERT_TRUE(ReplaceFileWhole(path, "third"));
+    EXPECT_EQ(ReadSmallFile(path, 64), "third");
+    EXPECT_EQ(ReadSmallFile(planted, 64), "planted");
+    EXPECT_EQ(ReadSmallFile(secondName, 64), "second");
+
+    EXPECT_FALSE(ReadSmallFile(path, 4)) << "larger than the reader takes";
+    EXPECT_FALSE(ReadSmallFile(scratch.Path(L"missing.state"), 64));
+    EXPECT_FALSE(ReadSmallFile(scratch.Folder(), 64));
 }
 
 TEST(PackageFolder, TheDigestOfAHeldFileIsTheWholeFilesWhereverItsPositionIs) {

@@ -36,6 +36,11 @@ class Demo:
         self.exit_code = exit_code
         self.config = installed.read_config(self.drive_c)
         self.stand_in = standin.read_log(installed.prefix_path(self.drive_c, standin.LOG))
+        first_run = os.path.join(build, "demo", "first-run.json")
+        self.first_run = {}
+        if os.path.exists(first_run):
+            with open(first_run, encoding="utf-8") as f:
+                self.first_run = json.load(f)
 
     def cloud_log(self):
         return json.loads(cloud_control(self.port, "log"))
@@ -63,19 +68,49 @@ def read_events(records):
     return events
 
 
-def download_lines(demo):
+def package_gets(demo):
+    """The package GETs of this run: in the resume scenario, those after the run that was cut short."""
     gets = [e for e in demo.cloud_log() if e.get("role") == "cdn" and e.get("method") == "GET"
             and e.get("path", "").startswith("/pkg/")]
+    return gets[demo.first_run.get("package_gets", 0):]
+
+
+def range_bytes(get):
+    first, _, last = get.get("range", "").partition("=")[2].partition("-")
+    return int(last) - int(first) + 1 if first.isdigit() and last.isdigit() else 0
+
+
+def resume_lines(demo):
+    """What the second run did not fetch again: the package less what its GETs asked for."""
+    if not demo.first_run:
+        return []
+    gets = package_gets(demo)
+    package = demo.config.get("path")
+    if not package or not os.path.exists(demo.path(package)):
+        return ["Resume:    the first run was ended mid-download; the second left no complete package"]
+    size = os.path.getsize(demo.path(package))
+    spared = max(size - sum(range_bytes(g) for g in gets), 0)
+    starts = ", ".join(g.get("range", "?") for g in gets)
+    return [
+        "Resume:    the first run was ended mid-download with %d bytes saved on disk;" % demo.first_run["saved_bytes"],
+        "           the second run asked for %s: %d bytes (%.0f %%) it did not have to fetch again"
+        % (starts or "nothing", spared, 100.0 * spared / size),
+    ]
+
+
+def download_lines(demo):
+    gets = package_gets(demo)
     package = demo.config.get("path")
     if not gets:
         return ["Download:  none in this run"]
     if not package or not os.path.exists(demo.path(package)):
         return ["Download:  %d package request(s), and no complete package" % len(gets)]
     local = demo.path(package)
-    size = os.path.getsize(local)
+    # A resumed run fetched only part of the package.
+    size = sum(range_bytes(g) for g in gets) if demo.first_run else os.path.getsize(local)
     seconds = max(os.path.getmtime(local) - min(g["time"] for g in gets), 0.001)
     return [
-        "Download:  %s, %.2f MiB in %.2f s (%.1f MiB/s) over %d ranged request(s)"
+        "Download:  %s, %.2f MiB fetched in %.2f s (%.1f MiB/s) over %d ranged request(s)"
         % (package, size / MEBIBYTE, seconds, size / MEBIBYTE / seconds, len(gets)),
         "           measured from the first package request to the file's last write; MD5 %s"
         % demo.config.get("md5", "?"),
@@ -178,7 +213,7 @@ def main():
     demo = Demo(build, records, exit_code)
     sections = [[summary_line(demo), "The installer exited with code %s at %s." % (exit_code, time.strftime("%X"))]]
     if not demo.met_installed_product():
-        sections += [download_lines(demo), installation_lines(demo), config_lines(demo)]
+        sections += [resume_lines(demo) + download_lines(demo), installation_lines(demo), config_lines(demo)]
     if demo.finished():
         sections += [welcome_lines(demo), attribution_lines(demo)]
     sections += [product_lines(demo), event_lines(demo)]

@@ -37,11 +37,22 @@ trap cleanup EXIT
 python3 "$repo/tools/cloud/cloud.py" start --pidfile "$pidfile" --env "$build/win/endpoints.env" --collector "$records" ||
   exit 1
 python3 "$repo/tools/demo/scenario.py" "$build" "${2:-install}" || exit 1
-rm -f "$demo"/*.png
+rm -f "$demo"/*.png "$demo"/first-run.json "$demo"/first-run.jsonl
 
 # The file name carries the channel, as a downloaded installer's would.
 installer="$demo/TarvelSetup_U1234567.exe"
 cp "$build/win/TarvelSetup.exe" "$installer"
+if [ "${2:-install}" = resume ]; then
+  echo "demo: first run, to be ended mid-download (display $DISPLAY)"
+  "$build/win/wine-run" "$installer" &
+  first_pid=$!
+  python3 "$repo/tools/demo/cut_short.py" "$build" "$installer" "$records" || {
+    kill "$first_pid" 2>/dev/null
+    exit 1
+  }
+  wait "$first_pid"
+  echo "demo: the installer starts again"
+fi
 echo "demo: running $installer (display $DISPLAY)"
 "$build/win/wine-run" "$installer" &
 installer_pid=$!

@@ -32,6 +32,9 @@ SCENARIOS = {
     "install-fails": ("product=fail5&tolmar=0", True,
                       "the package's setup program exits with 5: the error dialog twice (retry runs the same "
                       "file again), then the manual installation dialog, and the installer ends"),
+    "resume": ("product=large&tolmar=0&rate=1048576", True,
+               "a 16 MiB package fetched slowly; the installer is ended mid-download as the task manager ends a "
+               "program, then started again: it fetches only what it did not have"),
     "attribution": ("product=ok&tolmar=1", True,
                     "the channel asks for attribution: after the installation the attribution form is posted"),
 }
