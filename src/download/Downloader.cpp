@@ -45,10 +45,10 @@ IDownloader* CreateDownloader(DownloadEnvironment env) {
 CDownloader::CDownloader(DownloadEnvironment env)
     : env_(std::move(env)),
       folder_(std::make_unique<CPackageFolder>(env_.packageFolderBase)),
-      statePath_(folder_->Path() + dl::kResumeStateName),
       segmentCount_(dl::kSegmentCount),
       workerTimeoutMs_(dl::kWorkerTimeoutMs),
-      workerAttempts_(dl::kWorkerAttempts) {
+      workerAttempts_(dl::kWorkerAttempts),
+      statePath_(folder_->Path() + dl::kResumeStateName) {
     WSADATA data{};
     winsockStarted_ = ::WSAStartup(kWinsockVersion, &data) == 0;
 }
