@@ -235,7 +235,8 @@ class Bench:
         if word != "ready":
             raise SystemExit("download_bench: download_probe: " + text)
         ms, fetched_ms, path = rest.split(" ", 2)
-        with open(os.path.join(self.wine_out_unix(), path.rsplit("\\", 1)[1]), "rb") as f:
+        # The package lies in the engine's own package folder below WINE_OUT.
+        with open(os.path.join(self.prefix, "drive_c", *path[3:].split("\\")), "rb") as f:
             self.expect(hashlib.file_digest(f, "md5").hexdigest(), "the engine")
         return wall, cpu, server, cloud, int(ms), int(fetched_ms)
 
