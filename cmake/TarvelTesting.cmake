@@ -53,6 +53,15 @@ if(TARVEL_KIND STREQUAL windows)
   if(NOT prefix_result EQUAL 0)
     message(FATAL_ERROR "Creating the Wine prefix ${TARVEL_WINEPREFIX} failed")
   endif()
+  # The tests labelled apart run beside the others in a world of their own
+  # (tools/test/run-tests.sh): this copy of the prefix, with its own
+  # wineserver, display, network namespace and local cloud.
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/wine/copy-prefix-at-dpi.sh ${TARVEL_WINEPREFIX}
+                          ${TARVEL_WINEPREFIX}-apart 96
+                  RESULT_VARIABLE copied)
+  if(NOT copied EQUAL 0)
+    message(FATAL_ERROR "Copying the Wine prefix for the tests apart failed")
+  endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TARVEL_WINE_RUN})
 
   # One persistent wineserver for the whole run: a server started by a test
@@ -188,14 +197,19 @@ function(tarvel_probe name)
   endif()
 endfunction()
 
-# tarvel_tests_need_cloud(name [LOCK lock ...] [CASES regex]): the Windows
-# tests of tarvel_tests(name) talk to the local cloud (and take the resource
-# locks); with CASES, only the tests whose names match. Their list exists only
-# once CTest has read the discovered tests, so the properties are set from a
-# file CTest reads after that.
+# tarvel_tests_need_cloud(name [APART] [LOCK lock ...] [CASES regex]): the
+# Windows tests of tarvel_tests(name) talk to the local cloud (and take the
+# resource locks); with CASES, only the tests whose names match. APART: they
+# never start the installer, so they may have a cloud and a prefix of their
+# own, beside the installer's tests (label apart). Their list exists only once
+# CTest has read the discovered tests, so the properties are set from a file
+# CTest reads after that.
 function(tarvel_tests_need_cloud name)
-  cmake_parse_arguments(ARG "" "CASES" "LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "APART" "CASES" "LOCK" ${ARGN})
   set(properties "FIXTURES_REQUIRED \"${TARVEL_CLOUD_FIXTURES}\"")
+  if(ARG_APART)
+    string(APPEND properties " LABELS apart")
+  endif()
   if(ARG_LOCK)
     string(APPEND properties " RESOURCE_LOCK \"${ARG_LOCK}\" COST ${TARVEL_LOCKED_TEST_COST}")
   endif()

@@ -565,6 +565,10 @@ def main():
         return 0
     if not args.pidfile:
         parser.error("start and stop need --pidfile")
+    # The test run's two worlds each start a cloud of their own in their own
+    # network (tools/test/run-tests.sh): neither may find and stop the other's.
+    if os.environ.get("TARVEL_WORLD"):
+        args.pidfile += "." + os.environ["TARVEL_WORLD"]
     return start(args) if args.command == "start" else background.stop(args.pidfile)
 
 

@@ -58,7 +58,26 @@ lane=$!
 
 export TARVEL_WINEPREFIX="$build/win/wineprefix"
 win="$build/win"
-run_ctest windows "Windows tests under Wine" "$win" "$here/isolate" "$here/wine-ctest" "$win"
+# The tests labelled apart share nothing with the installer's own but the
+# build: they run beside the rest in a world of their own (a copy of the
+# prefix made by the build, another display, network namespace and local
+# cloud), so that the two chains of tests that take turns on a cloud run at
+# the same time. Their output is printed after the rest's. CTest lists the
+# tests once before, so that the two runs never write the same listings.
+"$here/isolate" "$here/wine-ctest" "$win" -N >/dev/null
+(
+  export TARVEL_WORLD=apart TARVEL_WINEPREFIX="$win/wineprefix-apart" TARVEL_WINE_RUN_PREFIX="$win/wineprefix-apart"
+  "$here/isolate" "$here/wine-ctest" "$win" -L apart -j "$jobs" --no-tests=error --output-on-failure --timeout 300 \
+    --output-junit "$reports/windows-apart.xml" >"$reports/windows-apart.log" 2>&1
+  echo $? >"$reports/windows-apart.status"
+) &
+apart=$!
+run_ctest windows "Windows tests under Wine" "$win" "$here/isolate" "$here/wine-ctest" "$win" -LE apart
+wait "$apart"
+echo "== Windows tests apart, in their own prefix and cloud"
+cat "$reports/windows-apart.log"
+python3 "$here/tally.py" add "$state" windows "$reports/windows-apart.xml" "$win/fixture-tests.txt" \
+  "$(cat "$reports/windows-apart.status")"
 again=$(python3 "$here/tally.py" window-failures "$state" windows)
 if [ -n "$again" ]; then
   echo "== Windows tests that failed to create a window, again under a fresh wineserver and display"

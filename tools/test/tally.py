@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The test run's accounts, kept from CTest's JUnit reports in a state file.
 
-  tally.py add STATE SUITE JUNIT FIXTURES EXIT  a suite's run and CTest's exit code
+  tally.py add STATE SUITE JUNIT FIXTURES EXIT  a suite's run (or a part of it) and CTest's exit code
   tally.py retry STATE SUITE JUNIT FIXTURES  a second run of some of its failures
   tally.py window-failures STATE SUITE       the CTest -R pattern of the failures
                                              that a fresh display may cure
@@ -88,13 +88,17 @@ def outcomes(junit, fixtures):
 
 
 def add(state, suite, junit, fixtures_file, exit_code):
+    """A suite may come in parts (CTest runs side by side): each adds to it."""
     accounts = load(state)
     tests = outcomes(junit, read_names(fixtures_file)) if os.path.exists(junit) else {}
     failures = sum(1 for t in tests.values() if t["outcome"] == "failed")
     # CTest failing without a failed test (a listing that broke, no tests at
     # all) fails the run even when a retry cures every test.
     unexplained = int(exit_code) != 0 and failures == 0
-    accounts[suite] = {"tests": tests, "retried": [], "exit": int(exit_code), "unexplained": unexplained}
+    account = accounts.setdefault(suite, {"tests": {}, "retried": [], "exit": 0, "unexplained": False})
+    account["tests"].update(tests)
+    account["exit"] = account["exit"] or int(exit_code)
+    account["unexplained"] = account["unexplained"] or unexplained
     save(state, accounts)
 
 
