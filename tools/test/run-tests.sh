@@ -77,7 +77,7 @@ wait "$apart"
 echo "== Windows tests apart, in their own prefix and cloud"
 cat "$reports/windows-apart.log"
 python3 "$here/tally.py" add "$state" windows "$reports/windows-apart.xml" "$win/fixture-tests.txt" \
-  "$(cat "$reports/windows-apart.status")"
+  "$(cat "$reports/windows-apart.status" 2>/dev/null || echo 1)"
 again=$(python3 "$here/tally.py" window-failures "$state" windows)
 if [ -n "$again" ]; then
   echo "== Windows tests that failed to create a window, again under a fresh wineserver and display"
