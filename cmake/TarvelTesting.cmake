@@ -147,16 +147,21 @@ function(tarvel_tests name)
     PROPERTIES ${properties})
 endfunction()
 
-# tarvel_script_test(name [RUNS_INSTALLER] [CLICKS] [TIMEOUT s] COMMAND ...): a
-# test that is a script (shell or Python) rather than a gtest executable, with
-# the same fixtures. CLICKS: it drives windows with the display's pointer and
-# keyboard, and has the display to itself.
+# tarvel_script_test(name [RUNS_INSTALLER] [CLICKS] [APART] [TIMEOUT s] COMMAND ...):
+# a test that is a script (shell or Python) rather than a gtest executable,
+# with the same fixtures. CLICKS: it drives windows with the display's pointer
+# and keyboard, and has the display to itself. APART: it runs in the second
+# world of the test run (label apart), on the main prefix's copy; it must not
+# use the prefixes at other DPIs, which only the first world uses.
 function(tarvel_script_test name)
-  cmake_parse_arguments(ARG "RUNS_INSTALLER;CLICKS" "TIMEOUT" "COMMAND" ${ARGN})
+  cmake_parse_arguments(ARG "RUNS_INSTALLER;CLICKS;APART" "TIMEOUT" "COMMAND" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${TARVEL_TEST_TIMEOUT})
   endif()
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  if(ARG_APART)
+    set_tests_properties(${name} PROPERTIES LABELS apart)
+  endif()
   if(ARG_RUNS_INSTALLER)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK installer COST ${TARVEL_LOCKED_TEST_COST})
   endif()
@@ -200,10 +205,8 @@ endfunction()
 # tarvel_tests_need_cloud(name [APART] [LOCK lock ...] [CASES regex]): the
 # Windows tests of tarvel_tests(name) talk to the local cloud (and take the
 # resource locks); with CASES, only the tests whose names match. APART: they
-# never start the installer, so they may have a cloud and a prefix of their
-# own, beside the installer's tests (label apart). Their list exists only once
-# CTest has read the discovered tests, so the properties are set from a file
-# CTest reads after that.
+# run in the second world of the test run (label apart; see
+# tarvel_script_test).
 function(tarvel_tests_need_cloud name)
   cmake_parse_arguments(ARG "APART" "CASES" "LOCK" ${ARGN})
   set(properties "FIXTURES_REQUIRED \"${TARVEL_CLOUD_FIXTURES}\"")
@@ -213,18 +216,33 @@ function(tarvel_tests_need_cloud name)
   if(ARG_LOCK)
     string(APPEND properties " RESOURCE_LOCK \"${ARG_LOCK}\" COST ${TARVEL_LOCKED_TEST_COST}")
   endif()
+  tarvel_discovered_tests_properties(${name} need_cloud "${ARG_CASES}" "${properties}")
+endfunction()
+
+# tarvel_tests_alone(name CASES regex): the Windows tests of tarvel_tests(name)
+# whose names match run with no other test beside them in their prefix (they
+# watch what every process on its drive does).
+function(tarvel_tests_alone name)
+  cmake_parse_arguments(ARG "" "CASES" "" ${ARGN})
+  tarvel_discovered_tests_properties(${name} alone "${ARG_CASES}" "RUN_SERIAL TRUE")
+endfunction()
+
+# Sets properties on discovered tests (all of tarvel_tests(name), or those
+# matching cases). Their list exists only once CTest has read the discovered
+# tests, so the properties are set from a file CTest reads after that.
+function(tarvel_discovered_tests_properties name what cases properties)
   set(filter "")
-  if(ARG_CASES)
-    set(filter "  list(FILTER cloud_tests INCLUDE REGEX \"${ARG_CASES}\")\n")
+  if(cases)
+    set(filter "  list(FILTER chosen INCLUDE REGEX \"${cases}\")\n")
   endif()
-  set(require ${CMAKE_CURRENT_BINARY_DIR}/${name}_need_cloud.cmake)
-  file(WRITE ${require}
-    "set(cloud_tests \${${name}_tests_TESTS})\n"
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_${what}.cmake)
+  file(WRITE ${file}
+    "set(chosen \${${name}_tests_TESTS})\n"
     "${filter}"
-    "if(cloud_tests)\n"
-    "  set_tests_properties(\${cloud_tests} PROPERTIES ${properties})\n"
+    "if(chosen)\n"
+    "  set_tests_properties(\${chosen} PROPERTIES ${properties})\n"
     "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${require})
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # tarvel_wine_run_at_dpi(<dpi> <out>): sets <out> to the wine-run of a copy of

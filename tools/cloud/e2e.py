@@ -22,7 +22,11 @@ WINE_RUN = os.environ["TARVEL_WINE_RUN"]
 
 
 def prefix_of(wine_run):
-    """The Wine prefix a wine-run script runs its programs in."""
+    """The Wine prefix a wine-run script runs its programs in: the one it
+    names, unless the test runs in the second world of the test run, whose
+    copy of the prefix every wine-run then takes (tools/test/run-tests.sh)."""
+    if os.environ.get("TARVEL_WINE_RUN_PREFIX"):
+        return os.environ["TARVEL_WINE_RUN_PREFIX"]
     with open(wine_run, encoding="utf-8") as f:
         for line in f:
             if line.startswith("export WINEPREFIX="):

@@ -58,12 +58,12 @@ lane=$!
 
 export TARVEL_WINEPREFIX="$build/win/wineprefix"
 win="$build/win"
-# The tests labelled apart share nothing with the installer's own but the
-# build: they run beside the rest in a world of their own (a copy of the
-# prefix made by the build, another display, network namespace and local
-# cloud), so that the two chains of tests that take turns on a cloud run at
-# the same time. Their output is printed after the rest's. CTest lists the
-# tests once before, so that the two runs never write the same listings.
+# The tests labelled apart run beside the rest in a second world (a copy of
+# the prefix made by the build, with its own wineserver, display, network
+# namespace and local cloud), so that the chain of tests that take turns on a
+# cloud or the installer is cut in two that run at the same time. Their output
+# is printed after the rest's. CTest lists the tests once before, so that the
+# two runs never write the same listings.
 "$here/isolate" "$here/wine-ctest" "$win" -N >/dev/null
 (
   export TARVEL_WORLD=apart TARVEL_WINEPREFIX="$win/wineprefix-apart" TARVEL_WINE_RUN_PREFIX="$win/wineprefix-apart"
