@@ -191,11 +191,9 @@ void CDownloader::SaveResumeState(bool whenever) {
     {
         CXMutexLock hold(lock_);
         if (!file_ || resumeMd5_.empty() || segments_.empty() || unsavedBytes_ == 0) return;
-        const uint64_t now = ::GetTickCount64();
-        if (!whenever && (unsavedBytes_ < dl::kResumeSaveBytes || now - lastSaveTick_ < dl::kResumeSaveIntervalMs))
-            return;
+        if (!whenever && !ResumeSaveDue()) return;
         unsavedBytes_ = 0;
-        lastSaveTick_ = now;
+        lastSaveTick_ = ::GetTickCount64();
         state.md5 = resumeMd5_;
         state.size = totalSize_;
         state.url = segments_.front().url;
@@ -206,6 +204,12 @@ void CDownloader::SaveResumeState(bool whenever) {
     const std::string text = SerializeResumeState(state);
     if (text.empty() || !::FlushFileBuffers(package)) return;
     ReplaceFileWhole(statePath_, text);
+}
+
+// Enough new bytes and time since the last save (lock_ held).
+bool CDownloader::ResumeSaveDue() const {
+    return !resumeMd5_.empty() && unsavedBytes_ >= dl::kResumeSaveBytes &&
+           ::GetTickCount64() - lastSaveTick_ >= dl::kResumeSaveIntervalMs;
 }
 
 void CDownloader::RemoveResumeState() {
@@ -281,6 +285,7 @@ void CDownloader::StopAllWorkers() {
 bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t index, int64_t offset) {
     DigestFrontier::Claim claim;
     bool segmentComplete = false;
+    bool saveDue = false;
     {
         CXMutexLock hold(lock_);
         if (!file_ || index < 0 || static_cast<size_t>(index) >= segments_.size()) return false;
@@ -294,6 +299,9 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         Segment& segment = segments_[static_cast<size_t>(index)];
         segment.next += count;
         segmentComplete = segment.next > segment.last;
+        // Decided here, under the lock already held: the save's own locks
+        // are kernel objects, a round trip each, on every write otherwise.
+        saveDue = segmentComplete || ResumeSaveDue();
     }
     // The worker's buffer stays as it is until this call returns: bytes that
     // extend the frontier are hashed from it, without a copy or the lock.
@@ -302,7 +310,7 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         CXMutexLock hold(lock_);
         digest_.Commit(claim);
     }
-    SaveResumeState(segmentComplete);
+    if (saveDue) SaveResumeState(segmentComplete);
     if (segmentComplete)
         HashWhileOthersDownload();
     else

@@ -121,6 +121,7 @@ private:
     bool ResumeSavedDownload(std::vector<Segment>& segments);
     bool ResumesPlan(const ResumeState& saved, const std::vector<Segment>& segments) const;
     void SaveResumeState(bool whenever);
+    bool ResumeSaveDue() const;
     void RemoveResumeState();
     bool StateNameIsFree() const;
     bool StartWorkers();
