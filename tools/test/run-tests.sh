@@ -17,24 +17,16 @@ build_others=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=${JOBS:-2}
 failed=0
-reports=$(mktemp -d)
+# The run's reports and logs stay until the next run, for a look at a failure
+# whose output said nothing.
+reports="$(cd "$build" && pwd)/test-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
 state=$reports/tally.json
-trap 'rm -rf "$reports"' EXIT
 
 # A test run that fell back to the host network would skip the tests that
 # need a private one, and could reach past loopback.
 export TARVEL_REQUIRE_NETNS=1
-
-# run_ctest <suite> <title> <build dir> command...: one CTest run, with its
-# JUnit report added to the accounts.
-run_ctest() {
-  local suite=$1 title=$2 dir=$3
-  shift 3
-  echo "== $title"
-  "$@" -j "$jobs" --no-tests=error --output-on-failure --timeout 300 --output-junit "$reports/$suite.xml"
-  local status=$?
-  python3 "$here/tally.py" add "$state" "$suite" "$reports/$suite.xml" "$dir/fixture-tests.txt" "$status"
-}
 
 # The other trees' lane, run in the background: its output goes to logs that
 # are printed after the Windows suite, its native CTest run's exit code to a
@@ -56,24 +48,11 @@ python3 "$here/check-layers.py" "$here/../../src" || failed=1
 nice -n 19 bash -c "$(declare -f others_lane); $(declare -p build build_others here jobs reports); others_lane" &
 lane=$!
 
-export TARVEL_WINEPREFIX="$build/win/wineprefix"
 win="$build/win"
-# The tests labelled apart run beside the rest in a second world (a copy of
-# the prefix made by the build, with its own wineserver, display, network
-# namespace and local cloud), so that the chain of tests that take turns on a
-# cloud or the installer is cut in two that run at the same time. Their output
-# is printed after the rest's. CTest lists the tests once before, so that the
-# two runs never write the same listings.
-"$here/isolate" "$here/wine-ctest" "$win" -N >/dev/null
-(
-  export TARVEL_WORLD=apart TARVEL_WINEPREFIX="$win/wineprefix-apart" TARVEL_WINE_RUN_PREFIX="$win/wineprefix-apart"
-  "$here/isolate" "$here/wine-ctest" "$win" -L apart -j "$jobs" --no-tests=error --output-on-failure --timeout 300 \
-    --output-junit "$reports/windows-apart.xml" >"$reports/windows-apart.log" 2>&1
-  echo $? >"$reports/windows-apart.status"
-) &
-apart=$!
-run_ctest windows "Windows tests under Wine" "$win" "$here/isolate" "$here/wine-ctest" "$win" -LE apart
-wait "$apart"
+echo "== Windows tests under Wine"
+"$here/windows-suite.sh" "$win" "$reports/windows"
+status=$?
+python3 "$here/tally.py" add "$state" windows "$reports/windows.xml" "$win/fixture-tests.txt" "$status"
 echo "== Windows tests apart, in their own prefix and cloud"
 cat "$reports/windows-apart.log"
 python3 "$here/tally.py" add "$state" windows "$reports/windows-apart.xml" "$win/fixture-tests.txt" \
@@ -81,7 +60,7 @@ python3 "$here/tally.py" add "$state" windows "$reports/windows-apart.xml" "$win
 again=$(python3 "$here/tally.py" window-failures "$state" windows)
 if [ -n "$again" ]; then
   echo "== Windows tests that failed to create a window, again under a fresh wineserver and display"
-  "$here/isolate" "$here/wine-ctest" "$win" -R "$again" -j "$jobs" --no-tests=error \
+  TARVEL_WINEPREFIX="$win/wineprefix" "$here/isolate" "$here/wine-ctest" "$win" -R "$again" -j "$jobs" --no-tests=error \
     --output-on-failure --timeout 300 --output-junit "$reports/windows-again.xml"
   python3 "$here/tally.py" retry "$state" windows "$reports/windows-again.xml" "$win/fixture-tests.txt"
 fi

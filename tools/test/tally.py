@@ -8,7 +8,7 @@
   tally.py close STATE FLOORS SKIPS          the closing block; exits 1 unless
                                              the run is green
   tally.py floor FLOORS NAME COUNT           exits 1 when COUNT is below NAME's floor
-  tally.py flakes JUNIT...                   per test, in how many runs it failed
+  tally.py flakes JUNIT...                   per test, in how many reports it failed
 
 FIXTURES names the file that lists the suite's set-up and clean-up tests: they
 are not tests of the installer, so they count only when they fail. A skipped
@@ -174,7 +174,7 @@ def flakes(junits):
             seen[name] = seen.get(name, 0) + 1
             if outcome == "failed":
                 failures[name] = failures.get(name, 0) + 1
-    print(f"{len(junits)} runs, {len(seen)} tests")
+    print(f"{len(junits)} reports, {len(seen)} tests")
     if not failures:
         print("no test failed in any run")
         return 0
