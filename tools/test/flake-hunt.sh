@@ -9,7 +9,6 @@ build=$1
 runs=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-jobs=${JOBS:-2}
 # CTest writes a relative report path below the test directory.
 out="$(cd "$build" && pwd)/flake-hunt"
 rm -rf "$out"
