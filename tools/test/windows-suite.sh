@@ -11,7 +11,7 @@
 # <report>-apart.log and CTest's exit code to <report>-apart.status. Exits
 # with the rest's CTest exit code.
 set -uo pipefail
-win=$1
+win=$(cd "$1" && pwd)
 report=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
