@@ -227,6 +227,17 @@ function(tarvel_tests_alone name)
   tarvel_discovered_tests_properties(${name} alone "${ARG_CASES}" "RUN_SERIAL TRUE")
 endfunction()
 
+# tarvel_tests_own_display(name CASES regex): the Windows tests of
+# tarvel_tests(name SHOWS_WINDOWS) whose names match take both of the
+# display's slots: they assert where the keyboard focus is, and a window that
+# a test beside them shows takes the activation, and the focus with it. CTest
+# adds resource groups to those a test has, so a second group of one slot
+# beside SHOWS_WINDOWS' own makes two.
+function(tarvel_tests_own_display name)
+  cmake_parse_arguments(ARG "" "CASES" "" ${ARGN})
+  tarvel_discovered_tests_properties(${name} own_display "${ARG_CASES}" "RESOURCE_GROUPS display:1")
+endfunction()
+
 # Sets properties on discovered tests (all of tarvel_tests(name), or those
 # matching cases). Their list exists only once CTest has read the discovered
 # tests, so the properties are set from a file CTest reads after that.
