@@ -62,7 +62,7 @@ if(TARVEL_KIND STREQUAL windows)
   if(NOT copied EQUAL 0)
     message(FATAL_ERROR "Copying the Wine prefix for the tests apart failed")
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TARVEL_WINE_RUN})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/test/wine-test ${TARVEL_WINE_RUN})
 
   # One persistent wineserver for the whole run: a server started by a test
   # would inherit CTest's pipes and keep every test alive for seconds.
