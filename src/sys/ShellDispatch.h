@@ -12,9 +12,10 @@
 // Header-only: the reporting DLL opens its addresses this way too, and it
 // links nothing of the installer.
 //
-// Threading: any thread. COM is started on the calling thread for the call
-// where it is not yet; a thread already in the multithreaded apartment stays
-// there. The call waits for the shell, which opens the file while it waits.
+// Threading: any thread. The shell is asked from a thread of its own, in a
+// COM apartment of its own, and the caller waits for its answer a bounded
+// time: a shell that is restarting or hung (COM waits for the class of a
+// desktop process that is gone) must not hold the window that asked.
 #pragma once
 
 #include <windows.h>
@@ -26,9 +27,14 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "sys/Win32Handle.h"
+
+// The shell answers within milliseconds; this is for one that never does.
+constexpr DWORD kShellAnswerWaitMs = 5000;
 
 // How the shell's own ShellExecute answered.
 enum class ShellRoute {
@@ -38,6 +44,9 @@ enum class ShellRoute {
     // instead would do elevated what the user's shell declined, or start it a
     // second time.
     kRefused,
+    // The shell did not answer in time. It may still open the file, so the
+    // caller must not.
+    kNoAnswer,
     // No shell to ask: the caller opens the file itself.
     kUnreachable,
 };
@@ -168,13 +177,66 @@ inline ShellRoute OpenThroughShellDispatch(const std::wstring& file, const std::
 using ShellRouteFn = ShellRoute (*)(const std::wstring& file, const std::wstring& parameters,
                                     const std::wstring& folder, int showCommand);
 
+namespace shell_dispatch {
+
+// One question to the shell, shared by the caller and the thread that asks
+// it: whichever lets go last frees it, so a caller that stopped waiting leaves
+// behind everything the thread still reads.
+struct Question {
+    ShellRouteFn route = nullptr;
+    std::wstring file;
+    std::wstring parameters;
+    std::wstring folder;
+    int showCommand = SW_SHOWNORMAL;
+    std::atomic<ShellRoute> answer{ShellRoute::kNoAnswer};
+    KernelHandle answered{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+// The thread holds a reference to the module its code is in, so that a
+// library unloaded while the shell keeps it waiting stays mapped until it
+// returns.
+inline DWORD WINAPI AskShell(void* parameter) {
+    HMODULE self = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&AskShell), &self);
+    {
+        const std::unique_ptr<std::shared_ptr<Question>> held(static_cast<std::shared_ptr<Question>*>(parameter));
+        Question& question = **held;
+        question.answer = question.route(question.file, question.parameters, question.folder, question.showCommand);
+        ::SetEvent(question.answered.Get());
+    }
+    if (self != nullptr) ::FreeLibraryAndExitThread(self, 0);
+    return 0;
+}
+
+// Asks route on a thread of its own and waits at most waitMs for the answer.
+inline ShellRoute AskShellWithin(ShellRouteFn route, const std::wstring& file, const std::wstring& parameters,
+                                 const std::wstring& folder, int showCommand, DWORD waitMs) {
+    auto question = std::make_shared<Question>();
+    if (!question->answered) return ShellRoute::kUnreachable;
+    question->route = route;
+    question->file = file;
+    question->parameters = parameters;
+    question->folder = folder;
+    question->showCommand = showCommand;
+    auto held = std::make_unique<std::shared_ptr<Question>>(question);
+    const KernelHandle thread(::CreateThread(nullptr, 0, AskShell, held.get(), 0, nullptr));
+    if (!thread) return ShellRoute::kUnreachable;
+    held.release();
+    if (::WaitForSingleObject(question->answered.Get(), waitMs) != WAIT_OBJECT_0) return ShellRoute::kNoAnswer;
+    return question->answer;
+}
+
+}  // namespace shell_dispatch
+
 // Opens file (an address, or a program with parameters) for the user: by the
 // shell where the caller is elevated and route reaches the shell, otherwise by
 // the caller's own ShellExecuteW. True when it was opened.
 inline bool OpenUnelevated(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder,
-                           int showCommand, ShellRouteFn route = OpenThroughShellDispatch) {
+                           int showCommand, ShellRouteFn route = OpenThroughShellDispatch,
+                           DWORD answerWaitMs = kShellAnswerWaitMs) {
     if (IsProcessElevated()) {
-        const ShellRoute answer = route(file, parameters, folder, showCommand);
+        const ShellRoute answer =
+            shell_dispatch::AskShellWithin(route, file, parameters, folder, showCommand, answerWaitMs);
         if (answer != ShellRoute::kUnreachable) return answer == ShellRoute::kOpened;
     }
     const HINSTANCE result =

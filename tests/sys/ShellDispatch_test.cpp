@@ -30,6 +30,17 @@ ShellRoute Answering(const std::wstring&, const std::wstring&, const std::wstrin
     return answer;
 }
 
+// A shell that keeps the caller waiting until the test lets it go.
+HANDLE HungShellRelease() {
+    static const KernelHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    return release.Get();
+}
+
+ShellRoute Hung(const std::wstring&, const std::wstring&, const std::wstring&, int) {
+    ::WaitForSingleObject(HungShellRelease(), INFINITE);
+    return ShellRoute::kOpened;
+}
+
 // Wine's explorer.exe /desktop serves the whole route, so what the elevated
 // installer opens there is started by the shell's process, not by the
 // installer.
@@ -48,7 +59,7 @@ TEST(ShellDispatch, TheShellStartsWhatAnElevatedCallerOpens) {
 
 // The caller opens the file itself only when no shell could be asked: never
 // a second time after the shell opened it, never elevated after the shell
-// refused it.
+// refused it or kept it waiting past the bound.
 TEST(ShellDispatch, TheCallerOpensTheFileOnlyWhereTheShellCannotBeReached) {
     if (!IsProcessElevated()) GTEST_SKIP() << "not elevated: the shell is never asked";
     struct Case {
@@ -61,15 +72,24 @@ TEST(ShellDispatch, TheCallerOpensTheFileOnlyWhereTheShellCannotBeReached) {
         {"unreachable", Answering<ShellRoute::kUnreachable>, true, true},
         {"refused", Answering<ShellRoute::kRefused>, false, false},
         {"opened", Answering<ShellRoute::kOpened>, true, false},
+        {"hung", Hung, false, false},
     };
+    constexpr DWORD kAnswerWaitMs = 200;
+    // The bound with room for a loaded machine, far below a hung call's.
+    constexpr ULONGLONG kMostWaitedMs = 3000;
     std::vector<std::unique_ptr<ScratchFolder>> folders;
     std::vector<std::wstring> probes;
     for (const Case& c : cases) {
         folders.push_back(std::make_unique<ScratchFolder>());
         probes.push_back(ParentProbe(*folders.back()));
         ASSERT_FALSE(probes.back().empty());
-        EXPECT_EQ(OpenUnelevated(probes.back(), L"", folders.back()->Folder(), SW_HIDE, c.route), c.opened) << c.name;
+        const ULONGLONG asked = ::GetTickCount64();
+        EXPECT_EQ(OpenUnelevated(probes.back(), L"", folders.back()->Folder(), SW_HIDE, c.route, kAnswerWaitMs),
+                  c.opened)
+            << c.name;
+        EXPECT_LT(::GetTickCount64() - asked, kMostWaitedMs) << c.name;
     }
+    ::SetEvent(HungShellRelease());
     // The caller's own start is waited for first: had the others started, they
     // would have written their records by then.
     for (size_t i = 0; i < probes.size(); ++i) {
