@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "net/WinHttpHandle.h"
 #include "tests/net/UserProxySettings.h"
 #include "tests/support/LocalCloud.h"
 #include "tests/support/RecordingLogger.h"
@@ -18,6 +19,25 @@ protected:
         ProxyConfig proxy{1, "stale", 1};
         DiscoverSystemProxy("http://127.0.4.1", proxy);
         return proxy;
+    }
+
+    // What WinHTTP itself answers for the script: once seen in a full run,
+    // the proxy script's answer was lost. WinHTTP keeps a script's download,
+    // or its failure, for a minute, so asked right after it tells which.
+    static std::string WinHttpAnswer(const wchar_t* scriptUrl) {
+        const WinHttpFunctions& winHttp = GetWinHttp();
+        const WinHttpHandle session(winHttp.open(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                                 WINHTTP_NO_PROXY_BYPASS, 0));
+        WINHTTP_AUTOPROXY_OPTIONS options{};
+        options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+        options.lpszAutoConfigUrl = scriptUrl;
+        WINHTTP_PROXY_INFO info{};
+        if (!winHttp.getProxyForUrl(session.Get(), L"http://127.0.4.1", &options, &info))
+            return "WinHttpGetProxyForUrl failed with error " + std::to_string(::GetLastError());
+        const std::string answer = "access type " + std::to_string(info.dwAccessType);
+        if (info.lpszProxy != nullptr) ::GlobalFree(info.lpszProxy);
+        if (info.lpszProxyBypass != nullptr) ::GlobalFree(info.lpszProxyBypass);
+        return answer;
     }
 };
 
@@ -44,7 +64,7 @@ TEST_F(NetworkSettingsTest, AutoConfigScriptDecides) {
     }
     const auto user = UserProxySettings::AutoConfig("http://127.0.4.1:18480/pac-proxy/proxy.pac");
     const ProxyConfig proxy = Discover();
-    EXPECT_EQ(proxy.type, 1);
+    EXPECT_EQ(proxy.type, 1) << WinHttpAnswer(L"http://127.0.4.1:18480/pac-proxy/proxy.pac");
     EXPECT_EQ(proxy.host, kProxyHost);
     EXPECT_EQ(proxy.port, kTunnelProxyPort);
 }
