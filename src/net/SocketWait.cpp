@@ -66,6 +66,14 @@ WaitOutcome AwaitConnected(SOCKET socket, uint32_t timeoutMs, const CStopRequest
     return reached ? WaitOutcome::kReady : WaitOutcome::kFailed;
 }
 
+// Bytes already waiting make the socket readable without a select: during a
+// bulk download they nearly always are, and under Wine each select is a round
+// trip to the wineserver while this question is answered in the process.
+bool HasBytesWaiting(SOCKET socket) {
+    u_long waiting = 0;
+    return ::ioctlsocket(socket, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 }  // namespace
 
 WaitOutcome ConnectWatching(SOCKET socket, const sockaddr_in& target, uint32_t timeoutMs, const CStopRequest* stop) {
@@ -81,5 +89,7 @@ WaitOutcome ConnectWatching(SOCKET socket, const sockaddr_in& target, uint32_t t
 }
 
 WaitOutcome AwaitReadable(SOCKET socket, int32_t timeoutMs, const CStopRequest* stop) {
+    if (Stopped(stop)) return WaitOutcome::kStopped;
+    if (HasBytesWaiting(socket)) return WaitOutcome::kReady;
     return AwaitSocket(socket, Direction::kRead, timeoutMs, stop);
 }
