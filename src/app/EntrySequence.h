@@ -12,6 +12,7 @@
 #include "sys/FileStream.h"
 #include "sys/StartupTimes.h"
 #include "ui/PaintWarmup.h"
+#include "ui/SkinPreload.h"
 
 class CEntrySequence {
 public:
@@ -33,6 +34,7 @@ private:
     void RecordLaunchingProgram();
     void MeasureDownloadTime();
     void ReportStart();
+    void StartSkinUnpacking();
     void StartServerQueries();
     void CreateProductDataFolder();
     void WriteStartFacts();
@@ -46,5 +48,6 @@ private:
     int32_t downloadTime_ = 0;  // seconds
     std::unique_ptr<CFileStream> ownFile_;
     std::unique_ptr<CPaintWarmupThread> paintWarmup_;
+    std::unique_ptr<CSkinPreloadThread> skin_;
     CStartupSteps steps_;
 };

@@ -20,6 +20,7 @@
 #include "sys/TextEncoding.h"
 #include "ui/PkgMessages.h"
 #include "ui/ResourceManager.h"
+#include "ui/SkinPreload.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::wstring ProgramFilesFolder() {
 
 MainWindow::MainWindow(MainWindowServices services)
     : IBaseWindow(kMainWindowClass, kPageWidth, kPageHeight, nullptr), services_(WithProcessServices(services)) {
-    resources_ = CreateResourceManager();
+    resources_ = services_.skin != nullptr ? services_.skin->Take() : CreateResourceManager();
     if (resources_ == nullptr) {
         ShowError(Hwnd(), L"软件加载必要运行组建失败", L"错误");
         throw CorvanError("Create ResMgr error");

@@ -19,6 +19,7 @@
 #include "ui/BaseWindow.h"
 #include "ui/TaskbarProgress.h"
 
+class CSkinPreloadThread;
 class IAppInfo;
 class ILoggerServer;
 class IPkgInfo;
@@ -33,6 +34,9 @@ struct MainWindowServices {
     IServerInfo* serverInfo = nullptr;
     IAppInfo* appInfo = nullptr;
     ILoggerServer* logger = nullptr;
+    // The skin being unpacked beside the window's creation; without it the
+    // window unpacks the skin itself.
+    CSkinPreloadThread* skin = nullptr;
 };
 
 class MainWindow final : public IBaseWindow {
