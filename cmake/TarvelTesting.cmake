@@ -274,3 +274,15 @@ function(tarvel_wine_run_at_dpi dpi out)
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(${out} ${run} PARENT_SCOPE)
 endfunction()
+
+# tarvel_tests_use_shell(name CASES regex): the Windows tests of
+# tarvel_tests(name) whose names match have the desktop shell open files.
+# Wine's explorer.exe serves the whole desktop's shell from one process, and
+# the installer's finish opens the welcome page and the product through it:
+# these tests take the installer's lock so that no two ask the shell at once.
+# Seen once while the flow script's installer finished beside them: the
+# shell's class could not be reached for 30 s and three such tests failed.
+function(tarvel_tests_use_shell name)
+  cmake_parse_arguments(ARG "" "CASES" "" ${ARGN})
+  tarvel_discovered_tests_properties(${name} use_shell "${ARG_CASES}" "RESOURCE_LOCK installer")
+endfunction()
