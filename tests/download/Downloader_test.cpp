@@ -89,6 +89,18 @@ std::string ReadWholeFile(const std::wstring& path) {
     return bytes;
 }
 
+// Each event's name with its texts, for a failure's message.
+std::string EventNames(cloud::Events& events) {
+    std::string names;
+    for (const auto& event : events.All()) {
+        names += event.name;
+        for (const auto& [key, text] : event.texts)
+            names += " " + key + "=" + text;
+        names += "; ";
+    }
+    return names;
+}
+
 class DownloaderTest : public CloudTest {
 protected:
     DownloaderTest() : cache_(std::make_unique<CCacheConfig>(scratch_.Path(L"config.ini"))) {
@@ -518,7 +530,9 @@ TEST_F(DownloaderTest, WithoutAUsableUrlTheCachedPackageServesUnlessTheInstalled
         env_.logger = &events;
         auto downloader = Make();
         const std::string installed = WideToUtf8(c.installed);
-        EXPECT_EQ(Download(*downloader), c.state) << installed;
+        // Once seen failing where the cached package should serve: the
+        // events say which step gave up.
+        EXPECT_EQ(Download(*downloader), c.state) << installed << "; events: " << EventNames(events);
         if (c.state != IDownloader::kReady) continue;
         EXPECT_EQ(downloader->GetFilePath(), PackageFile()) << installed;
         for (const auto& event : events.All()) {
