@@ -15,7 +15,9 @@
 // Threading: any thread. The shell is asked from a thread of its own, in a
 // COM apartment of its own, and the caller waits for its answer a bounded
 // time: a shell that is restarting or hung (COM waits for the class of a
-// desktop process that is gone) must not hold the window that asked.
+// desktop process that is gone) must not hold the window that asked. A
+// thread whose shell never answers stays blocked until the process ends; it
+// owns its copy of the question and nothing of the caller's.
 #pragma once
 
 #include <windows.h>
