@@ -18,6 +18,7 @@ constexpr wchar_t kPackageFolderName[] = L"DraymontPkg";
 // A standard user can create folders in the program-data folder; each one
 // planted under the next name costs a try, and the run gives up after these.
 constexpr int64_t kFolderNameTries = 8;
+constexpr int64_t kReferenceNameTries = 8;
 constexpr wchar_t kInstallerOnlyAccess[] = L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 constexpr DWORD kHashReadBytes = 1 << 20;
 
@@ -79,16 +80,27 @@ std::wstring SecurityText(HANDLE object) {
 // keeps no access lists (Wine maps them to Unix permissions) reports what it
 // keeps instead, and only a folder that shows the same counts as made by the
 // installer there.
+// A name that is taken (a run that ended before removing its folder, a name
+// whose deletion is still pending, or a folder anyone may make beside ours)
+// is passed over for the next: without a reference, no folder would count as
+// the installer's where the system keeps no access lists.
 std::wstring ReferenceSecurityText(const std::wstring& base) {
-    const std::wstring folder = base + L".check" + FormatInt64Wide(::GetCurrentProcessId());
-    if (!CreateInstallerOnlyFolder(folder)) return {};
-    std::wstring text;
-    {
-        const FileHandle handle(OpenFolderItself(folder));
-        if (handle) text = SecurityText(handle.Get());
+    const std::wstring stem = base + L".check" + FormatInt64Wide(::GetCurrentProcessId()) + L".";
+    for (int64_t i = 0; i < kReferenceNameTries; ++i) {
+        const std::wstring folder = stem + FormatInt64Wide(i);
+        if (!CreateInstallerOnlyFolder(folder)) {
+            if (::GetLastError() == ERROR_ALREADY_EXISTS) continue;
+            return {};
+        }
+        std::wstring text;
+        {
+            const FileHandle handle(OpenFolderItself(folder));
+            if (handle) text = SecurityText(handle.Get());
+        }
+        ::RemoveDirectoryW(folder.c_str());
+        return text;
     }
-    ::RemoveDirectoryW(folder.c_str());
-    return text;
+    return {};
 }
 
 // A link would let the name reach another file, a second name would let

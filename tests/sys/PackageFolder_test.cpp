@@ -40,7 +40,23 @@ TEST(PackageFolder, IsMadeOnceAndFoundAgainByTheNextRun) {
     }
     const CPackageFolder again(base);
     EXPECT_EQ(again.Path(), first);
-    EXPECT_FALSE(DirectoryExists(base + L".check" + std::to_wstring(::GetCurrentProcessId())));
+    const std::wstring check = base + L".check" + std::to_wstring(::GetCurrentProcessId());
+    EXPECT_FALSE(DirectoryExists(check));
+    EXPECT_FALSE(DirectoryExists(check + L".0"));
+}
+
+// The folder the check makes for comparison may be taken: left by a run that
+// ended before removing it, or made by anyone beside the installer's folder.
+// The check takes another name, and the installer's folder still counts.
+TEST(PackageFolder, ATakenCheckFolderNameIsPassedOver) {
+    ScratchFolder scratch;
+    const std::wstring base = scratch.Path(L"Packages");
+    { const CPackageFolder made(base); }
+    const std::wstring check = base + L".check" + std::to_wstring(::GetCurrentProcessId());
+    for (const std::wstring& taken : {check, check + L".0", check + L".1"})
+        ASSERT_TRUE(::CreateDirectoryW(taken.c_str(), nullptr));
+    const CPackageFolder again(base);
+    EXPECT_EQ(again.Path(), base + L"\\");
 }
 
 // Something that is not the installer's folder stands under the name: it is
