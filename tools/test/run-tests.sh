@@ -57,9 +57,9 @@ echo "== Windows tests apart, in their own prefix and cloud"
 cat "$reports/windows-apart.log"
 python3 "$here/tally.py" add "$state" windows "$reports/windows-apart.xml" "$win/fixture-tests.txt" \
   "$(cat "$reports/windows-apart.status" 2>/dev/null || echo 1)"
-again=$(python3 "$here/tally.py" window-failures "$state" windows)
+again=$(python3 "$here/tally.py" rerun-failures "$state" windows)
 if [ -n "$again" ]; then
-  echo "== Windows tests that failed to create a window, again under a fresh wineserver and display"
+  echo "== Windows tests that failed to create a window or whose program never started, again under a fresh wineserver and display"
   TARVEL_WINEPREFIX="$win/wineprefix" "$here/isolate" "$here/wine-ctest" "$win" -R "$again" -j "$jobs" --no-tests=error \
     --output-on-failure --timeout 300 --output-junit "$reports/windows-again.xml"
   python3 "$here/tally.py" retry "$state" windows "$reports/windows-again.xml" "$win/fixture-tests.txt"

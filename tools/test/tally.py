@@ -3,8 +3,9 @@
 
   tally.py add STATE SUITE JUNIT FIXTURES EXIT  a suite's run (or a part of it) and CTest's exit code
   tally.py retry STATE SUITE JUNIT FIXTURES  a second run of some of its failures
-  tally.py window-failures STATE SUITE       the CTest -R pattern of the failures
-                                             that a fresh display may cure
+  tally.py rerun-failures STATE SUITE        the CTest -R pattern of the failures
+                                             that a fresh wineserver and display
+                                             may cure
   tally.py close STATE FLOORS SKIPS          the closing block; exits 1 unless
                                              the run is green
   tally.py floor FLOORS NAME COUNT           exits 1 when COUNT is below NAME's floor
@@ -26,6 +27,16 @@ import xml.etree.ElementTree as ElementTree
 # after one test hung: every later window test failed at once with this text,
 # and all of them passed under a fresh wineserver and display.
 WINDOW_FAILURE = "create window error"
+# What tools/test/wine-test prints when a Windows test program fails.
+EXIT_REPORT = "wine-test:"
+
+
+def never_started(output):
+    """A Windows test program that Wine ended before it printed a line (test
+    programs write unbuffered) never reached its tests: seen about once in
+    five full runs, exit code 1 after 40 ms, in either world."""
+    lines = [line for line in output.splitlines() if line.strip()]
+    return bool(lines) and all(line.startswith(EXIT_REPORT) for line in lines)
 
 
 def read_junit(path):
@@ -82,8 +93,8 @@ def outcomes(junit, fixtures):
     for name, outcome, output in read_junit(junit):
         if name in fixtures and outcome != "failed":
             continue
-        window = outcome == "failed" and WINDOW_FAILURE in output
-        result[name] = {"outcome": outcome, "window": window}
+        rerun = outcome == "failed" and (WINDOW_FAILURE in output or never_started(output))
+        result[name] = {"outcome": outcome, "rerun": rerun}
     return result
 
 
@@ -114,9 +125,9 @@ def retry(state, suite, junit, fixtures_file):
     save(state, accounts)
 
 
-def window_failures(state, suite):
+def rerun_failures(state, suite):
     tests = load(state).get(suite, {}).get("tests", {})
-    names = sorted(n for n, t in tests.items() if t["outcome"] == "failed" and t["window"])
+    names = sorted(n for n, t in tests.items() if t["outcome"] == "failed" and t["rerun"])
     if names:
         print("^(" + "|".join(re.escape(n) for n in names) + ")$")
 
@@ -188,7 +199,7 @@ def main(argv):
     commands = {
         "add": (5, lambda a: add(*a)),
         "retry": (4, lambda a: retry(*a)),
-        "window-failures": (2, lambda a: window_failures(*a)),
+        "rerun-failures": (2, lambda a: rerun_failures(*a)),
         "close": (3, lambda a: close(*a)),
         "floor": (3, lambda a: floor(*a)),
     }
