@@ -29,6 +29,9 @@ import xml.etree.ElementTree as ElementTree
 WINDOW_FAILURE = "create window error"
 # What tools/test/wine-test prints when a Windows test program fails.
 EXIT_REPORT = "wine-test:"
+# What a test that runs many programs (tools/test/at-dpi) prints for one it
+# had to run again because it never started.
+INNER_RETRY = "passed only on a retry: "
 
 
 def never_started(output):
@@ -94,7 +97,8 @@ def outcomes(junit, fixtures):
         if name in fixtures and outcome != "failed":
             continue
         rerun = outcome == "failed" and (WINDOW_FAILURE in output or never_started(output))
-        result[name] = {"outcome": outcome, "rerun": rerun}
+        inner = [line[len(INNER_RETRY):].strip() for line in output.splitlines() if line.startswith(INNER_RETRY)]
+        result[name] = {"outcome": outcome, "rerun": rerun, "inner_retries": inner if outcome == "passed" else []}
     return result
 
 
@@ -154,6 +158,7 @@ def close(state, floors_file, skips_file):
             elif test["outcome"] == "skipped" and name not in allowed_skips:
                 problems.append(f"skipped without a reason in {skips_file}: {name}")
         retried += account["retried"]
+        retried += [inner for test in tests.values() for inner in test.get("inner_retries", [])]
         if account["unexplained"]:
             problems.append(f"{suite}: CTest exited with {account['exit']} though no test failed")
         problem = below_floor(floors_file, floors, suite, len(tests))
@@ -181,9 +186,10 @@ def floor(floors_file, name, count):
 def flakes(junits):
     failures, seen = {}, {}
     for junit in junits:
-        for name, outcome, _ in read_junit(junit):
+        for name, outcome, output in read_junit(junit):
             seen[name] = seen.get(name, 0) + 1
-            if outcome == "failed":
+            # A hunt never retries: a program run again inside a test counts.
+            if outcome == "failed" or INNER_RETRY in output:
                 failures[name] = failures.get(name, 0) + 1
     print(f"{len(junits)} reports, {len(seen)} tests")
     if not failures:
