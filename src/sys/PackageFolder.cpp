@@ -79,11 +79,11 @@ std::wstring SecurityText(HANDLE object) {
 // installer-only protection. Windows reports that protection; a system that
 // keeps no access lists (Wine maps them to Unix permissions) reports what it
 // keeps instead, and only a folder that shows the same counts as made by the
-// installer there.
-// A name that is taken (a run that ended before removing its folder, a name
-// whose deletion is still pending, or a folder anyone may make beside ours)
-// is passed over for the next: without a reference, no folder would count as
-// the installer's where the system keeps no access lists.
+// installer there. A name that is taken (a run that ended before removing
+// its folder, a name whose deletion is still pending, or a folder anyone may
+// make beside ours) is passed over for the next: without a reference, no
+// folder would count as the installer's where the system keeps no access
+// lists.
 std::wstring ReferenceSecurityText(const std::wstring& base) {
     const std::wstring stem = base + L".check" + FormatInt64Wide(::GetCurrentProcessId()) + L".";
     for (int64_t i = 0; i < kReferenceNameTries; ++i) {

@@ -13,11 +13,14 @@ namespace {
 
 using namespace netpeers;
 
+// The address whose proxy the tests ask for.
+constexpr char kTarget[] = "http://127.0.4.1";
+
 class NetworkSettingsTest : public cloud::CloudTest {
 protected:
     ProxyConfig Discover() {
         ProxyConfig proxy{1, "stale", 1};
-        DiscoverSystemProxy("http://127.0.4.1", proxy);
+        DiscoverSystemProxy(kTarget, proxy);
         return proxy;
     }
 
@@ -32,7 +35,8 @@ protected:
         options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
         options.lpszAutoConfigUrl = scriptUrl;
         WINHTTP_PROXY_INFO info{};
-        if (!winHttp.getProxyForUrl(session.Get(), L"http://127.0.4.1", &options, &info))
+        const std::wstring target(kTarget, kTarget + sizeof kTarget - 1);
+        if (!winHttp.getProxyForUrl(session.Get(), target.c_str(), &options, &info))
             return "WinHttpGetProxyForUrl failed with error " + std::to_string(::GetLastError());
         const std::string answer = "access type " + std::to_string(info.dwAccessType);
         if (info.lpszProxy != nullptr) ::GlobalFree(info.lpszProxy);
