@@ -285,8 +285,8 @@ endfunction()
 # Wine's explorer.exe serves the whole desktop's shell from one process, and
 # the installer's finish opens the welcome page and the product through it:
 # these tests take the installer's lock so that no two ask the shell at once.
-# Seen once while the flow script's installer finished beside them: the
-# shell's class could not be reached for 30 s and three such tests failed.
+# A desktop that came up without its shell fails them all at once, whatever
+# runs beside them: wine-run --start-server sees to it that it has one.
 function(tarvel_tests_use_shell name)
   cmake_parse_arguments(ARG "" "CASES" "" ${ARGN})
   tarvel_discovered_tests_properties(${name} use_shell "${ARG_CASES}" "RESOURCE_LOCK installer")
