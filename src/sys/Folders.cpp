@@ -74,14 +74,16 @@ std::vector<std::wstring> AllMountPaths() {
 // Only a folder the probe made itself is removed again, and only while it is
 // empty: a folder of that name that already exists may be a junction that a
 // standard user planted, and emptying its target would be the elevated
-// installer's doing. Such a folder still shows that folders can be made there.
+// installer's doing. Whatever holds the name still shows that something could
+// be made there, and it may be gone by the time it is looked at: another
+// installer starting beside this one probes with the same name.
 bool CanCreateFolderOn(const std::wstring& root) {
     const std::wstring probe = root + kProbeFolderName;
     if (::CreateDirectoryW(probe.c_str(), nullptr)) {
         ::RemoveDirectoryW(probe.c_str());
         return true;
     }
-    return ::GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(probe);
+    return ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 // The folder lies at a volume's root, whose access list lets authenticated

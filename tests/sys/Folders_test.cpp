@@ -69,6 +69,25 @@ TEST(Folders, OnlyACacheFolderOnAVolumeWithAccessListsTakesDlls) {
         EXPECT_TRUE(GetProtectedCacheFolder().empty());
     }
     {
+        // Another installer's probe holds the name, and is gone again before
+        // this one could see a folder there; a file stands in for it. A test
+        // beside this one may hold the name for a moment with its own probe.
+        const std::wstring probeName = L"C:\\DraymontPkg";
+        const auto holdName = [&] {
+            return FileHandle(::CreateFileW(probeName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        };
+        bool held = false;
+        for (int tries = 0; !held && tries < 100; ++tries) {
+            if (tries > 0) ::Sleep(10);
+            held = static_cast<bool>(holdName());
+        }
+        ASSERT_TRUE(held);
+        TempCacheFolderLifetime probedBeside({{L"C:\\", 1, true}});
+        ::DeleteFileW(probeName.c_str());
+        EXPECT_EQ(GetTempCacheFolder().substr(0, 15), L"C:\\DraymontPkg_");
+        EXPECT_FALSE(GetProtectedCacheFolder().empty());
+    }
+    {
         TempCacheFolderLifetime withoutVolumes(std::vector<VolumeSpace>{});
         EXPECT_EQ(GetTempCacheFolder().rfind(GetDataRootFolder(), 0), 0u) << Narrow(GetTempCacheFolder());
         EXPECT_TRUE(GetProtectedCacheFolder().empty());
