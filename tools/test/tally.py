@@ -37,7 +37,9 @@ INNER_RETRY = "passed only on a retry: "
 def never_started(output):
     """A Windows test program that Wine ended before it printed a line (test
     programs write unbuffered) never reached its tests: seen about once in
-    five full runs, exit code 1 after 40 ms, in either world."""
+    five full runs, exit code 1 after 40 ms, in either world. With Wine's
+    errors shown it says "failed to map the shared user data": its shared
+    page's fixed address was already taken."""
     lines = [line for line in output.splitlines() if line.strip()]
     return bool(lines) and all(line.startswith(EXIT_REPORT) for line in lines)
 
