@@ -154,10 +154,30 @@ CSkinImage* CResourceManager::GetImage(const wchar_t* name) {
     return nullptr;
 }
 
+// A picture that cannot be made here is made, or reported, when first asked for.
+void CResourceManager::DecodeAll(const std::function<bool()>& keepGoing) {
+    for (const auto& entry : entries_) {
+        if (!keepGoing()) return;
+        try {
+            if (!entry->image) entry->image.reset(new CSkinImage(entry->path));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        entry->image->Width();
+    }
+}
+
 IResourceMgr* CreateResourceManager() {
+    return CreateDecodedResourceManager([] { return false; });
+}
+
+IResourceMgr* CreateDecodedResourceManager(const std::function<bool()>& keepGoing) {
+    CResourceManager* manager = nullptr;
     try {
-        return new CResourceManager();
+        manager = new CResourceManager();
     } catch (...) {
         return nullptr;
     }
+    manager->DecodeAll(keepGoing);
+    return manager;
 }

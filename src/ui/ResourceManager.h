@@ -2,13 +2,18 @@
 // pictures exist as files in the temporary cache folder's "images\" (from an
 // earlier manager of this run, a "Resource.zip" left there, or resource 103
 // written out and extracted), indexes them sorted by name, and makes each
-// picture on its first request (decoded when first drawn or measured). It
-// keeps GDI+ running for its whole life, so every picture and every widget
-// drawing must end before it is released.
+// picture on its first request (decoded when first drawn or measured) or,
+// for the skin preload, all of them at once. It keeps GDI+ running for its
+// whole life, so every picture and every widget drawing must end before it
+// is released.
 //
-// Threads: created and used on the user-interface thread only; no lock.
+// Threads: used by one thread at a time, no lock: made (and its pictures
+// decoded) by the skin preload, which hands it to the user-interface thread
+// once its own thread has ended (CSkinPreloadThread), or made by the
+// user-interface thread itself.
 #pragma once
 
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -67,6 +72,8 @@ public:
 
     CSkinImage* GetImage(const wchar_t* name) override;
     void Release() override { delete this; }
+    // Decodes the skin's pictures now, while keepGoing answers true.
+    void DecodeAll(const std::function<bool()>& keepGoing);
 
     const std::vector<std::unique_ptr<SkinEntry>>& Entries() const { return entries_; }
     static std::wstring DefaultCacheFolder();
@@ -91,3 +98,5 @@ private:
 
 // null when the manager cannot be built; the caller reports it.
 IResourceMgr* CreateResourceManager();
+// The same, with every picture decoded while keepGoing answers true.
+IResourceMgr* CreateDecodedResourceManager(const std::function<bool()>& keepGoing);

@@ -1,7 +1,7 @@
 // A skin picture: a GDI+ image and the status of its last GDI+ call.
 // Owned by the resource manager's index; widgets only point at it. The file
-// is decoded when the picture is first asked for its image or its size, so a
-// page's hover and pressed pictures cost nothing before its first paint. A
+// is decoded when the picture is first asked for its image or its size, or
+// beforehand by the skin preload, beside the main window's creation. A
 // picture whose file failed to decode keeps its failure status and draws
 // nothing.
 #pragma once
@@ -30,7 +30,8 @@ public:
     uint32_t Height() const { return Decoded().height_; }
 
 private:
-    // Read on the user-interface thread only: the one-time decode needs no lock.
+    // By one thread at a time (the resource manager's): the one-time decode
+    // needs no lock.
     const CSkinImage& Decoded() const;
 
     mutable std::wstring path_;  // empty once decoded

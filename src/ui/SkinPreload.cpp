@@ -10,7 +10,7 @@ CSkinPreloadThread::~CSkinPreloadThread() {
 }
 
 uint32_t CSkinPreloadThread::Run() {
-    resources_ = CreateResourceManager();
+    resources_ = CreateDecodedResourceManager([this] { return !StopRequested(); });
     return 0;
 }
 

@@ -97,6 +97,27 @@ TEST_F(SkinTest, LookupIsExactAndLoadsOnce) {
     EXPECT_EQ(Errors(), std::vector<std::string>(3, value::kResourceMissing));
 }
 
+// The skin preload decodes ahead, beside the main window's creation, and
+// stops at its thread's stop request.
+TEST_F(SkinTest, DecodingAheadStopsWhenToldAndReportsNothing) {
+    Manager skin = Make();
+    logger_.events.clear();
+    int allowed = 3;
+    skin->DecodeAll([&] { return allowed-- > 0; });
+    size_t made = 0;
+    for (const auto& entry : skin->Entries())
+        if (entry->image) ++made;
+    EXPECT_EQ(made, 3u);
+
+    skin->DecodeAll([] { return true; });
+    for (const auto& entry : skin->Entries()) {
+        ASSERT_NE(entry->image, nullptr) << WideToUtf8(entry->name);
+        EXPECT_EQ(entry->image->LastStatus(), Gdiplus::Ok) << WideToUtf8(entry->name);
+        EXPECT_EQ(skin->GetImage(entry->name.c_str()), entry->image.get());
+    }
+    EXPECT_TRUE(logger_.events.empty());
+}
+
 TEST_F(SkinTest, ExtractedFolderIsIndexedWithoutExtractingAgain) {
     Make();
     ASSERT_TRUE(RemoveFile(cache_.Path(L"Resource.zip")));
