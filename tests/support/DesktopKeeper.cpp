@@ -6,15 +6,6 @@
 // Started by wine-run --start-server, it owns one hidden window (none on the
 // screen, none that a test could find) and lives until the server stops.
 //
-// Wine's server also closes a desktop (WM_CLOSE to its desktop process) once
-// the number of threads attached to it falls to the number of threads that
-// the desktop process runs, which is not the same as no program using it:
-// with the keeper's one thread, the desktop closed under it in 3 of 3 runs of
-// the installer's welcome-page and DPI tests. The next window then made a
-// new desktop that had no keeper and whose desktop process was a test's
-// child. Holding many idle threads on the desktop, the keeper kept it through
-// 3 of 3 runs.
-//
 // It also tells whether the desktop came up with its shell. Wine's desktop
 // process registers the shell's window list with the COM service once, as it
 // starts, and stays without a shell when the service manager was not up yet.
@@ -26,31 +17,12 @@
 #include <cstdio>
 
 #include "sys/ShellDispatch.h"
-#include "sys/Win32Handle.h"
 
 namespace {
 
 // The desktop process registers its shell within a second of starting.
 constexpr DWORD kShellWaitMs = 5000;
 constexpr DWORD kShellPollMs = 100;
-// Far more threads than the desktop process runs; each reserves a small stack.
-constexpr int kDesktopThreads = 64;
-constexpr SIZE_T kIdleStackBytes = 64 * 1024;
-
-DWORD WINAPI IdleOnDesktop(void*) {
-    ::Sleep(INFINITE);
-    return 0;
-}
-
-// Threads made after the process's first window join its desktop.
-bool HoldDesktopWithThreads() {
-    for (int i = 0; i < kDesktopThreads; ++i) {
-        const KernelHandle thread(::CreateThread(nullptr, kIdleStackBytes, IdleOnDesktop, nullptr,
-                                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-        if (!thread) return false;
-    }
-    return true;
-}
 
 bool ShellAnswers() {
     const DWORD start = ::GetTickCount();
@@ -74,7 +46,7 @@ void Say(const char* line) {
 int wmain() {
     const HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                           ::GetModuleHandleW(nullptr), nullptr);
-    if (window == nullptr || !HoldDesktopWithThreads()) return 1;
+    if (window == nullptr) return 1;
     Say(ShellAnswers() ? "shell" : "no shell");
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0)
