@@ -32,6 +32,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "sys/Win32Handle.h"
 
@@ -112,43 +113,59 @@ ComPtr<Interface> Query(IUnknown* object) {
     return ComPtr<Interface>(result);
 }
 
-// The desktop's folder view, through the window list the shell keeps.
-inline ComPtr<IShellView> DesktopFolderView() {
+// Every object on the way to the shell's automation object, the last one
+// null where the way ended early. Held together, they keep the shell's
+// registration of each of their interfaces, which the test desktop's keeper
+// needs (tests/support/DesktopKeeper.cpp).
+struct DesktopRoute {
+    ComPtr<IShellWindows> windows;
+    ComPtr<IDispatch> found;
+    ComPtr<IServiceProvider> services;
+    ComPtr<IShellBrowser> browser;
+    ComPtr<IShellView> view;
+    ComPtr<IDispatch> background;
+    ComPtr<IShellFolderViewDual> folderView;
+    ComPtr<IDispatch> application;
+    ComPtr<IShellDispatch2> shell;
+};
+
+// The desktop's folder view, through the window list the shell keeps, and
+// from it the shell's automation object, as the folder view hands it out.
+inline DesktopRoute WalkDesktopRoute() {
+    DesktopRoute route;
     IShellWindows* windows = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&windows)))) return {};
-    const ComPtr<IShellWindows> ownedWindows(windows);
+    if (FAILED(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&windows))))
+        return route;
+    route.windows = ComPtr<IShellWindows>(windows);
     Variant desktop(static_cast<LONG>(CSIDL_DESKTOP));
     Variant none;
     long window = 0;
     IDispatch* found = nullptr;
     // S_FALSE: no desktop window is registered.
     if (windows->FindWindowSW(desktop.Get(), none.Get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &found) != S_OK)
-        return {};
-    const ComPtr<IDispatch> ownedFound(found);
-    const ComPtr<IServiceProvider> services = Query<IServiceProvider>(found);
-    if (!services) return {};
+        return route;
+    route.found = ComPtr<IDispatch>(found);
+    route.services = Query<IServiceProvider>(found);
+    if (!route.services) return route;
     IShellBrowser* browser = nullptr;
-    if (FAILED(services.Get()->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) return {};
-    const ComPtr<IShellBrowser> ownedBrowser(browser);
+    if (FAILED(route.services.Get()->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) return route;
+    route.browser = ComPtr<IShellBrowser>(browser);
     IShellView* view = nullptr;
-    if (FAILED(browser->QueryActiveShellView(&view))) return {};
-    return ComPtr<IShellView>(view);
+    if (FAILED(browser->QueryActiveShellView(&view))) return route;
+    route.view = ComPtr<IShellView>(view);
+    IDispatch* background = nullptr;
+    if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_PPV_ARGS(&background)))) return route;
+    route.background = ComPtr<IDispatch>(background);
+    route.folderView = Query<IShellFolderViewDual>(background);
+    if (!route.folderView) return route;
+    IDispatch* application = nullptr;
+    if (FAILED(route.folderView.Get()->get_Application(&application))) return route;
+    route.application = ComPtr<IDispatch>(application);
+    route.shell = Query<IShellDispatch2>(application);
+    return route;
 }
 
-// The shell's automation object, as the desktop's folder view hands it out.
-inline ComPtr<IShellDispatch2> DesktopShellDispatch() {
-    const ComPtr<IShellView> view = DesktopFolderView();
-    if (!view) return {};
-    IDispatch* background = nullptr;
-    if (FAILED(view.Get()->GetItemObject(SVGIO_BACKGROUND, IID_PPV_ARGS(&background)))) return {};
-    const ComPtr<IDispatch> ownedBackground(background);
-    const ComPtr<IShellFolderViewDual> folderView = Query<IShellFolderViewDual>(background);
-    if (!folderView) return {};
-    IDispatch* application = nullptr;
-    if (FAILED(folderView.Get()->get_Application(&application))) return {};
-    const ComPtr<IDispatch> ownedApplication(application);
-    return Query<IShellDispatch2>(application);
-}
+inline ComPtr<IShellDispatch2> DesktopShellDispatch() { return std::move(WalkDesktopRoute().shell); }
 
 }  // namespace shell_dispatch
 
