@@ -114,9 +114,8 @@ ComPtr<Interface> Query(IUnknown* object) {
 }
 
 // Every object on the way to the shell's automation object, the last one
-// null where the way ended early. Held together, they keep the shell's
-// registration of each of their interfaces, which the test desktop's keeper
-// needs (tests/support/DesktopKeeper.cpp).
+// null where the way ended early. Whoever holds them keeps the shell's
+// process serving each of their interfaces.
 struct DesktopRoute {
     ComPtr<IShellWindows> windows;
     ComPtr<IDispatch> found;
