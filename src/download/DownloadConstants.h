@@ -26,6 +26,19 @@ inline constexpr int64_t kDigestReadBytes = 1048576;
 // A worker whose segment is complete looks this often for bytes to hash
 // while the other still downloads.
 inline constexpr uint32_t kDigestIdlePauseMs = 1;
+// How far a worker downloads ahead of the digest is judged from the rates
+// measured over at least this many bytes each; a frontier that stood still
+// for longer than a worker waits for a byte (a worker retrying) holds up
+// nobody.
+inline constexpr int64_t kDigestPaceSampleBytes = int64_t{4} << 20;
+inline constexpr uint32_t kDigestPaceStallMs = 3000;
+static_assert(kDigestPaceStallMs > static_cast<uint32_t>(kWorkerTimeoutMs));
+// The link is taken for this much faster than measured: when a waiting
+// worker returns, what its connection's buffers hold arrives at once, and the
+// digest then shares the cores with the receiving. At 1 the second half's
+// last bytes came up to 190 ms before the digest reached them on a 100 MiB/s
+// link; at 1.5, within 25 ms.
+inline constexpr double kDigestPaceMargin = 1.5;
 inline constexpr size_t kRequestPieceBytes = 1024;
 
 // A download cut short goes on at the next start from the progress saved

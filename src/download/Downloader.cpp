@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <optional>
 #include <utility>
@@ -31,6 +32,10 @@ using namespace catalogue::value;
 
 constexpr WORD kWinsockVersion = 0x0101;
 constexpr DWORD kWorkerPollMs = 1;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -252,6 +257,10 @@ void CDownloader::CreatePackageFile() {
 
 bool CDownloader::StartWorkers() {
     catchUpStopped_ = false;
+    {
+        CXMutexLock hold(lock_);
+        pace_.Start(SteadySeconds());
+    }
     for (size_t i = 0; i < segments_.size(); ++i) {
         Segment& segment = segments_[i];
         segment.worker.reset();
@@ -296,6 +305,7 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         }
         downloaded_ += count;
         unsavedBytes_ += count;
+        pace_.OnDownloaded(count);
         Segment& segment = segments_[static_cast<size_t>(index)];
         segment.next += count;
         segmentComplete = segment.next > segment.last;
@@ -306,30 +316,49 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
     // The worker's buffer stays as it is until this call returns: bytes that
     // extend the frontier are hashed from it, without a copy or the lock.
     if (claim) {
+        const double began = SteadySeconds();
         digest_.Hash(claim, bytes);
-        CXMutexLock hold(lock_);
-        digest_.Commit(claim);
+        CommitHashed(claim, began);
     }
     if (saveDue) SaveResumeState(segmentComplete);
-    if (segmentComplete)
-        HashWhileOthersDownload();
-    else
+    if (segmentComplete) {
+        HashWhile([this] { return !AllSegmentsComplete(); });
         HashWrittenBytes(true);
+    } else {
+        HashWrittenBytes(true);
+        HashWhile([this, index] { return AheadOfDigest(static_cast<size_t>(index)); });
+    }
     return true;
 }
 
 void CDownloader::OnAttemptEnded(int32_t /*index*/) { SaveResumeState(true); }
 
-// The worker is done with the network: hashing the others' bytes from the
-// disk lets them write without hashing, on the other core.
-void CDownloader::HashWhileOthersDownload() {
+// A worker done with the network, or one whose segment holds all that the
+// digest can take in before its end (DigestPace), hashes the others' bytes
+// from the disk: they then write without hashing, on the other core.
+void CDownloader::HashWhile(const std::function<bool()>& idle) {
+    if (!idle()) return;
     ++idleHashers_;
-    while (!catchUpStopped_ && !AllSegmentsComplete()) {
+    while (!catchUpStopped_ && idle()) {
         HashWrittenBytes(true);
         ::Sleep(dl::kDigestIdlePauseMs);
     }
     --idleHashers_;
-    HashWrittenBytes(true);
+}
+
+bool CDownloader::AheadOfDigest(size_t index) {
+    CXMutexLock hold(lock_);
+    const Segment& segment = segments_[index];
+    if (segment.first <= digest_.Hashed()) return false;
+    return segment.next - segment.first > pace_.Allowance(segment.last + 1 - segment.first, SteadySeconds());
+}
+
+// Under no lock: takes it.
+void CDownloader::CommitHashed(const DigestFrontier::Claim& claim, double began) {
+    const double now = SteadySeconds();
+    CXMutexLock hold(lock_);
+    digest_.Commit(claim);
+    pace_.OnHashed(claim.size(), now - began, now);
 }
 
 bool CDownloader::AllSegmentsComplete() {
@@ -353,13 +382,13 @@ void CDownloader::HashWrittenBytes(bool stoppable) {
             claim = digest_.ClaimWritten(WrittenRuns(), dl::kDigestReadBytes);
         }
         if (!claim) return;
-        const bool hashed = HashFromDisk(claim, reader, buffer);
-        CXMutexLock hold(lock_);
-        if (!hashed) {
+        const double began = SteadySeconds();
+        if (!HashFromDisk(claim, reader, buffer)) {
+            CXMutexLock hold(lock_);
             digest_.Abandon(claim);
             return;
         }
-        digest_.Commit(claim);
+        CommitHashed(claim, began);
     }
 }
 

@@ -35,7 +35,8 @@
 // that lock or as atomics. The lock also guards the digest's frontier; a
 // worker hashes its own buffer, or bytes it reads back through a handle of
 // its own, outside the lock while it holds the digest's claim; a worker
-// whose segment is complete goes on hashing what the others write, and
+// whose segment is complete, or whose segment holds all that the digest can
+// take in before its end (DigestPace), hashes what the others write, and
 // while it does they leave their buffers to it. Stopping the workers first
 // sets catchUpStopped_, which ends any hashing within one piece; the digest
 // is finished on the driver's thread once they are gone. The state is saved
@@ -47,12 +48,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "download/DigestFrontier.h"
+#include "download/DigestPace.h"
 #include "download/DownloadEnvironment.h"
 #include "download/DownloadThread.h"
 #include "download/QueryUrlInfoThread.h"
@@ -132,10 +135,12 @@ private:
     bool VerifyMd5();
     std::string PackageDigest();
     void HashWrittenBytes(bool stoppable);
-    void HashWhileOthersDownload();
+    void HashWhile(const std::function<bool()>& idle);
+    bool AheadOfDigest(size_t index);
     bool AllSegmentsComplete();
     bool HashFromDisk(const DigestFrontier::Claim& claim, std::unique_ptr<CFileStream>& reader,
                       std::unique_ptr<char[]>& buffer);
+    void CommitHashed(const DigestFrontier::Claim& claim, double began);
     std::vector<WrittenRun> WrittenRuns() const;
     void RecordCache();
     void ResetForRetry();
@@ -163,6 +168,7 @@ private:
     std::unique_ptr<QueryUrlInfoThread> urlThread_;
     std::vector<Segment> segments_;
     DigestFrontier digest_;
+    DigestPace pace_;  // under lock_
     std::atomic<bool> catchUpStopped_{true};
     std::atomic<int32_t> idleHashers_{0};
     CXMutex saveLock_;

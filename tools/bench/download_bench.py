@@ -12,8 +12,9 @@ Contestants (each the median of --runs runs):
                        Start to the verified file: HEAD, two ranged workers, MD5
 
 A line slower than hashing: the engine once more with the cloud capping the
-package at --capped-mib MiB/s (both connections together); the MD5 must be
-final within 50 ms of the last byte.
+package at --capped-mib MiB/s over one link that both connections share; the
+MD5 must be final within 50 ms of the last byte, and the verified file come
+no later than the link itself allows by more than that.
 
 Yardsticks in the same run: curl alone and md5sum alone (the engine's
 download and verification together against the longer of the two), and
@@ -49,7 +50,6 @@ PACKAGE_NAME = "tarvel_setup.exe"
 WINE_OUT = "C:\\tarvel-bench"
 RUN_TIMEOUT = 600
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-SEGMENTS = 2  # the engine's connections; the cloud caps each GET
 MD5_LAG_TARGET_MS = 50
 
 
@@ -100,6 +100,7 @@ class Bench:
         self.capped_mib = capped_mib
         self.engine_splits = []  # (user, system, wineserver) CPU seconds of each engine run
         self.capped_lags = []  # ms from the last byte to the verified file at the capped rate
+        self.capped_totals = []  # ms from the start to the verified file at the capped rate
         self.package = os.path.join(self.work, "package-%dMiB.bin" % size_mib)
         self.url = "http://%s:%d/pkg/%s" % (self.env["TARVEL_CDN_HOST"], self.port, PACKAGE_NAME)
         self.pidfile = os.path.join(self.work, "cloud.pid")
@@ -248,12 +249,13 @@ class Bench:
         self.record("engine, 2 connections (Wine)", wall, cpu, server, cloud, ms / 1000)
 
     def run_engine_capped(self):
-        self.control("set?rate=%d" % (self.capped_mib * (1 << 20) // SEGMENTS))
+        self.control("set?link_rate=%d" % (self.capped_mib << 20))
         try:
             _, _, _, _, ms, fetched_ms = self.probe_engine()
         finally:
-            self.control("set?rate=0")
+            self.control("set?link_rate=0")
         self.capped_lags.append(ms - fetched_ms)
+        self.capped_totals.append(ms)
 
     def expect(self, digest, who):
         if digest.lower() != self.digest:
@@ -337,8 +339,11 @@ class Bench:
         print("    where the engine's CPU goes: %.2f s user (MD5, copies, Wine's user-mode side of every call),"
               " %.2f s system (socket reads, file writes and reads, wineserver requests), %.2f s wineserver"
               % (user, system, server))
-        print("  at %d MiB/s, from the last byte to the verified file: %d ms (median; max %d)  target <= %d ms" % (
-            self.capped_mib, statistics.median(self.capped_lags), max(self.capped_lags), MD5_LAG_TARGET_MS))
+        print("  over a link of %d MiB/s, from the last byte to the verified file: %d ms (median; max %d)"
+              "  target <= %d ms" % (self.capped_mib, statistics.median(self.capped_lags), max(self.capped_lags),
+                                     MD5_LAG_TARGET_MS))
+        print("    the verified file after %.2f s (median; max %.2f), the link alone taking %.2f s" % (
+            statistics.median(self.capped_totals) / 1000, max(self.capped_totals) / 1000, mib / self.capped_mib))
 
 
 def main():

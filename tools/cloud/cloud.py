@@ -35,7 +35,10 @@ replies without Content-Length); no_ranges (every GET answered 200 with the
 whole file, Range ignored); dribble_count with dribble_seconds (the status
 line and header of the first package GETs one byte per dribble_seconds); rate
 (each package GET's body sent at most that many bytes a second, in pieces of
-64 KiB; 0 for no cap); refuse (reset the first k CDN connections
+64 KiB; 0 for no cap); link_rate (the package GETs' bodies together sent at
+most that many bytes a second, as over one link that they share: a piece
+waits for the link's next free slot, so a body whose client reads nothing
+leaves the link to the others); refuse (reset the first k CDN connections
 before reading them); md5 = wrong | upper | none; gateway_name /
 gateway_fallback = down (connections reset unanswered) or silent (requests
 read and never answered; the connection stays open until the client closes
@@ -130,6 +133,7 @@ DEFAULTS = {
     "dribble_count": 0,
     "dribble_seconds": 0.5,
     "rate": 0,
+    "link_rate": 0,
     "refuse": 0,
     "attribution": "up",  # up | down | silent | text
     "installation_size": 58990592,  # the gateway's installationSize in bytes
@@ -292,6 +296,7 @@ class Cloud:
         self.port = int(env["TARVEL_HTTP_PORT"])
         self.cdn = "%s:%d" % (env["TARVEL_CDN_HOST"], self.port)
         self.state = CloudState(content)
+        self.link = Link()
         self.collector_out = collector_out
         self.servers = []
 
@@ -502,7 +507,7 @@ class Cloud:
             limit = min(limit, state.get("cut_after"))
         elif state.get("stall_after") >= 0 and state.take("stall", state.get("stall_count")):
             limit, pause = min(limit, state.get("stall_after")), state.get("stall_seconds")
-        self.send_body(conn, body[:limit], state.get("rate"))
+        self.send_body(conn, body[:limit], state.get("rate"), self.link.pacer(state.get("link_rate")))
         if limit < len(body):
             if pause:
                 threading.Event().wait(pause)
@@ -512,16 +517,41 @@ class Cloud:
 
 
     @staticmethod
-    def send_body(conn, body, rate):
-        """The body at full speed, or paced so that no second carries more than rate bytes."""
-        piece = RATE_PIECE_BYTES if rate > 0 else SEND_PIECE_BYTES
+    def send_body(conn, body, rate, link_slot):
+        """The body at full speed, or paced so that no second carries more
+        than rate bytes, and each piece sent no sooner than the link's slot."""
+        piece = RATE_PIECE_BYTES if rate > 0 or link_slot else SEND_PIECE_BYTES
         start = time.monotonic()
         for at in range(0, len(body), piece):
-            if rate > 0:
-                ahead = start + at / rate - time.monotonic()
-                if ahead > 0:
-                    time.sleep(ahead)
-            conn.sendall(body[at:at + piece])
+            chunk = body[at:at + piece]
+            due = start + at / rate if rate > 0 else 0.0
+            if link_slot:
+                due = max(due, link_slot(len(chunk)))
+            ahead = due - time.monotonic()
+            if ahead > 0:
+                time.sleep(ahead)
+            conn.sendall(chunk)
+
+
+class Link:
+    """One link that every package body shares: each piece takes the link's
+    next free slot. An idle link saves no credit for a later burst."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.free_at = 0.0
+
+    def pacer(self, rate):
+        if rate <= 0:
+            return None
+
+        def slot(size):
+            with self.lock:
+                start = max(time.monotonic(), self.free_at)
+                self.free_at = start + size / rate
+                return start
+
+        return slot
 
 
 def local_env(path):
