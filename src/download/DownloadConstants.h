@@ -35,10 +35,18 @@ inline constexpr uint32_t kDigestPaceStallMs = 3000;
 static_assert(kDigestPaceStallMs > static_cast<uint32_t>(kWorkerTimeoutMs));
 // The link is taken for this much faster than measured: when a waiting
 // worker returns, what its connection's buffers hold arrives at once, and the
-// digest then shares the cores with the receiving. At 1 the second half's
-// last bytes came up to 190 ms before the digest reached them on a 100 MiB/s
-// link; at 1.5, within 25 ms.
-inline constexpr double kDigestPaceMargin = 1.5;
+// digest then shares the cores with the receiving. On a 100 MiB/s link the
+// digest was final up to 190 ms after the last byte at 1 and up to 100 ms at
+// 1.5; at 2, mostly within 25 ms. Where each connection has a rate of its
+// own, the verified file came no later than without waiting.
+inline constexpr double kDigestPaceMargin = 2;
+// A link faster than this share of the digest's rate is the machine's own
+// or its local network, and no worker waits there: one connection does not
+// fill it (each is held back by its own thread's receiving), so a waiting
+// worker only leaves its part idle. On loopback the halves in parallel gave
+// the verified file in 0.85 s, against 1.04 s with the second one waiting.
+inline constexpr double kDigestPaceFastestLink = 1.0 / 3;
+static_assert(kDigestPaceMargin * kDigestPaceFastestLink < 1);
 inline constexpr size_t kRequestPieceBytes = 1024;
 
 // A download cut short goes on at the next start from the progress saved

@@ -197,6 +197,11 @@ void CDownloader::SaveResumeState(bool whenever) {
         CXMutexLock hold(lock_);
         if (!file_ || resumeMd5_.empty() || segments_.empty() || unsavedBytes_ == 0) return;
         if (!whenever && !ResumeSaveDue()) return;
+        // Every byte is in: the MD5 is judged next and the state then goes
+        // whatever the verdict, so a flush of the whole package here would
+        // only hold up the verified file. Cut short before the verdict, the
+        // next start goes on from the state saved last.
+        if (SegmentsComplete()) return;
         unsavedBytes_ = 0;
         lastSaveTick_ = ::GetTickCount64();
         state.md5 = resumeMd5_;
@@ -305,7 +310,7 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         }
         downloaded_ += count;
         unsavedBytes_ += count;
-        pace_.OnDownloaded(count);
+        pace_.OnDownloaded(count, SteadySeconds());
         Segment& segment = segments_[static_cast<size_t>(index)];
         segment.next += count;
         segmentComplete = segment.next > segment.last;
@@ -363,6 +368,11 @@ void CDownloader::CommitHashed(const DigestFrontier::Claim& claim, double began)
 
 bool CDownloader::AllSegmentsComplete() {
     CXMutexLock hold(lock_);
+    return SegmentsComplete();
+}
+
+// Under the lock.
+bool CDownloader::SegmentsComplete() const {
     for (const Segment& segment : segments_)
         if (segment.next <= segment.last) return false;
     return true;

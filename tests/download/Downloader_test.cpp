@@ -203,8 +203,9 @@ TEST_F(DownloaderTest, TheDigestTakenWhileDownloadingIsTheFiles) {
         {"a server that ignores ranges", "no_ranges=1", false},
         {"cuts in both segments", "cut_after=300000&cut_count=2", false},
         {"ignored ranges and cuts, the md5 announced", "no_ranges=1&cut_after=1500000&cut_count=2", true},
-        // Large enough to be measured: the second half's worker hashes the
-        // first half's bytes from the disk while its own wait.
+        // Large enough for the rates to be measured: the second half's
+        // worker may wait for the digest, hashing the first half's bytes
+        // from the disk meanwhile.
         {"a link both halves share", "package_size=16000000&link_rate=100663296", true},
     };
     for (const auto& c : cases) {

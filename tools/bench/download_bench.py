@@ -343,7 +343,8 @@ class Bench:
               "  target <= %d ms" % (self.capped_mib, statistics.median(self.capped_lags), max(self.capped_lags),
                                      MD5_LAG_TARGET_MS))
         print("    the verified file after %.2f s (median; max %.2f), the link alone taking %.2f s" % (
-            statistics.median(self.capped_totals) / 1000, max(self.capped_totals) / 1000, mib / self.capped_mib))
+            statistics.median(self.capped_totals) / 1000, max(self.capped_totals) / 1000,
+            self.size / (self.capped_mib << 20)))
 
 
 def main():
