@@ -358,7 +358,7 @@ bool CDownloader::AheadOfDigest(size_t index) {
     return segment.next - segment.first > pace_.Allowance(segment.last + 1 - segment.first, SteadySeconds());
 }
 
-// Under no lock: takes it.
+// Takes the lock; the hashing from began to now was done outside it.
 void CDownloader::CommitHashed(const DigestFrontier::Claim& claim, double began) {
     const double now = SteadySeconds();
     CXMutexLock hold(lock_);
