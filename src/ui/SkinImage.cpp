@@ -20,7 +20,21 @@ const CSkinImage& CSkinImage::Decoded() const {
     if (status_ != Ok) return *this;
     width_ = w;
     height_ = h;
+    Premultiply(image_, w, h);
     return *this;
+}
+
+// GDI+ draws a premultiplied bitmap as it is; one with plain alpha it
+// converts on every draw, which for the page's background took 5 to 6 ms of
+// the first paint. A picture that cannot be converted stays as decoded.
+void CSkinImage::Premultiply(GdipImage& image, uint32_t width, uint32_t height) {
+    PixelFormat format = 0;
+    if (GdipGetImagePixelFormat(image.Get(), &format) != Ok || format != PixelFormat32bppARGB) return;
+    GpBitmap* premultiplied = nullptr;
+    if (GdipCloneBitmapAreaI(0, 0, static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppPARGB,
+                             static_cast<GpBitmap*>(image.Get()), &premultiplied) != Ok)
+        return;
+    image = GdipImage(premultiplied);
 }
 
 void* CSkinImage::operator new(std::size_t size) {

@@ -33,6 +33,7 @@ private:
     // By one thread at a time (the resource manager's): the one-time decode
     // needs no lock.
     const CSkinImage& Decoded() const;
+    static void Premultiply(GdipImage& image, uint32_t width, uint32_t height);
 
     mutable std::wstring path_;  // empty once decoded
     mutable GdipImage image_;

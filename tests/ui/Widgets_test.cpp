@@ -138,6 +138,39 @@ TEST_F(Widgets, ImageIsScaledIntoItsFittedRectangle) {
     EXPECT_TRUE(Near(canvas_.Pixel(45, 40), 0xFFF25C54, 24)) << Hex(canvas_.Pixel(45, 40));
 }
 
+// Pictures are held premultiplied, the form GDI+ draws without converting;
+// their soft edges must come out as the file's own.
+TEST_F(Widgets, APictureDrawsAsItsFileDoes) {
+    const std::wstring file = uitest::BuildTreePath("/generated/skin/error_icon.png");
+    GdipImage asDecoded;
+    ASSERT_EQ(Gdiplus::DllExports::GdipLoadImageFromFile(file.c_str(), asDecoded.Receive()), Gdiplus::Ok);
+    CDibCanvas expected(nullptr, 40, 40);
+    {
+        GdipGraphics graphics = CreateWidgetGraphics(expected.Dc());
+        Gdiplus::DllExports::GdipDrawImageRectI(graphics.Get(), asDecoded.Get(), 0, 0, 40, 40);
+    }
+    CSkinImage held(file);
+    Gdiplus::PixelFormat format = 0;
+    ASSERT_EQ(Gdiplus::DllExports::GdipGetImagePixelFormat(held.Native(), &format), Gdiplus::Ok);
+    EXPECT_EQ(format, PixelFormat32bppPARGB);
+    CImageResource image(1, nullptr, kTypeImage);
+    image.SetImage(&held);
+    image.SetRect(0, 0, 40, 40);
+    CDibCanvas drawn(nullptr, 40, 40);
+    image.Draw(drawn.Dc());
+
+    int softEdges = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const uint32_t want = expected.Pixel(x, y);
+            softEdges += Alpha(want) > 0 && Alpha(want) < 255;
+            ASSERT_TRUE(Near(drawn.Pixel(x, y), want, 2))
+                << x << "," << y << " " << Hex(drawn.Pixel(x, y)) << " " << Hex(want);
+        }
+    }
+    EXPECT_GT(softEdges, 0) << "the picture shows no soft edge";
+}
+
 TEST_F(Widgets, ButtonIconSitsAtItsEdgeWithTheCaptionBeside) {
     auto icon = uitest::SkinPicture("main_checkbox_select.png");  // 14 x 14
     CButtonResource button(4, L"Go", nullptr);
