@@ -155,20 +155,32 @@ GLYPHS = {
 }
 
 
+# The first page's logo slot at 96 dpi holds the mark at this size: drawn
+# there 1:1, GDI+ does not resample it on every paint (about 5 ms of the first
+# paint under Wine), and the mark is sharper than a small picture enlarged.
+LOGO_SIZE = (558, 134)
+
+
 def logo():
-    c = Canvas(200, 48)
-    c.paint(rounded_box(2, 2, 46, 46, 11), DEEP_GREEN)
-    c.paint(rounded_box(2, 2, 46, 24, 11), GREEN, 0.55, (2, 2, 46, 24))
-    c.paint(ring(24, 24, 11, 2.2), WHITE, 1.0, (8, 8, 40, 40))
-    c.paint(circle(24, 24, 5), WHITE, 1.0, (16, 16, 32, 32))
+    """The mark, designed on a 200 x 48 grid and drawn at LOGO_SIZE."""
+    s = LOGO_SIZE[1] / 48
+    c = Canvas(*LOGO_SIZE)
+
+    def paint(sdf, colour, alpha=1.0, box=None):
+        c.paint(lambda x, y: sdf(x / s, y / s) * s, colour, alpha, box and tuple(v * s for v in box))
+
+    paint(rounded_box(2, 2, 46, 46, 11), DEEP_GREEN)
+    paint(rounded_box(2, 2, 46, 24, 11), GREEN, 0.55, (2, 2, 46, 24))
+    paint(ring(24, 24, 11, 2.2), WHITE, 1.0, (8, 8, 40, 40))
+    paint(circle(24, 24, 5), WHITE, 1.0, (16, 16, 32, 32))
     cell, x = 4, 58
     for letter in "TARVEL":
         for row, line in enumerate(GLYPHS[letter]):
             for col, mark in enumerate(line):
                 if mark == "#":
                     x0, y0 = x + col * cell, 10 + row * cell
-                    c.paint(rounded_box(x0, y0, x0 + cell, y0 + cell, 0.5), DARK_GREEN, 1.0,
-                            (x0 - 1, y0 - 1, x0 + cell + 1, y0 + cell + 1))
+                    paint(rounded_box(x0, y0, x0 + cell, y0 + cell, 0.5), DARK_GREEN, 1.0,
+                          (x0 - 1, y0 - 1, x0 + cell + 1, y0 + cell + 1))
         x += 6 * cell
     return c
 
