@@ -13,8 +13,8 @@ Contestants (each the median of --runs runs):
 
 A line slower than hashing: the engine once more with the cloud capping the
 package at --capped-mib MiB/s over one link that both connections share; the
-MD5 must be final within 50 ms of the last byte, and the verified file come
-no later than the link itself allows by more than that.
+MD5 must be final within 50 ms of the last byte. The time to the verified
+file is printed beside the time the link alone takes.
 
 Yardsticks in the same run: curl alone and md5sum alone (the engine's
 download and verification together against the longer of the two), and
