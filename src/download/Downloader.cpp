@@ -300,6 +300,7 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
     DigestFrontier::Claim claim;
     bool segmentComplete = false;
     bool saveDue = false;
+    bool ahead = false;
     {
         CXMutexLock hold(lock_);
         if (!file_ || index < 0 || static_cast<size_t>(index) >= segments_.size()) return false;
@@ -317,6 +318,7 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         // Decided here, under the lock already held: the save's own locks
         // are kernel objects, a round trip each, on every write otherwise.
         saveDue = segmentComplete || ResumeSaveDue();
+        ahead = !segmentComplete && AheadOfDigestLocked(segment);
     }
     // The worker's buffer stays as it is until this call returns: bytes that
     // extend the frontier are hashed from it, without a copy or the lock.
@@ -331,7 +333,7 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         HashWrittenBytes(true);
     } else {
         HashWrittenBytes(true);
-        HashWhile([this, index] { return AheadOfDigest(static_cast<size_t>(index)); });
+        if (ahead) HashWhile([this, index] { return AheadOfDigest(static_cast<size_t>(index)); });
     }
     return true;
 }
@@ -353,7 +355,11 @@ void CDownloader::HashWhile(const std::function<bool()>& idle) {
 
 bool CDownloader::AheadOfDigest(size_t index) {
     CXMutexLock hold(lock_);
-    const Segment& segment = segments_[index];
+    return AheadOfDigestLocked(segments_[index]);
+}
+
+// Under the lock.
+bool CDownloader::AheadOfDigestLocked(const Segment& segment) const {
     if (segment.first <= digest_.Hashed()) return false;
     return segment.next - segment.first > pace_.Allowance(segment.last + 1 - segment.first, SteadySeconds());
 }
