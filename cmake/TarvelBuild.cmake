@@ -41,44 +41,49 @@ function(tarvel_target_warnings target)
   target_compile_options(${target} PRIVATE ${TARVEL_WARNINGS})
 endfunction()
 
-# gdiplus.dll is no KnownDLL on Windows 7: the programs import it with a delay,
-# and the installer's src/sys/DllSearchOrder.cpp has it loaded from the system
-# folder, never from the program's own. The delay-import library is made once
-# per build tree from the functions that mingw's import library lists, and is
-# made in its own folder so that its symbols carry the file name alone: the
+# The DLLs the installer needs only after its first page is painted, or on a
+# thread of its own, are imported with a delay: Wine maps each builtin DLL and
+# its own imports at start-up, before the first line of our code. gdiplus.dll
+# is no KnownDLL on Windows 7, so the delay matters for safety too: the
+# installer's src/sys/DllSearchOrder.cpp has every delayed DLL loaded from the
+# system folder, never from the program's own. A delay-import library is made
+# once per build tree from the functions that mingw's import library lists,
+# and in its own folder so that its symbols carry the file name alone: the
 # binding code that dlltool puts in it loses float arguments, and
-# GdiplusDelayTailMerge.S, which keeps them, takes its place by that name.
-function(tarvel_gdiplus_delay_library out)
+# DelayTailMerge.S, which keeps them, takes its place by that name.
+function(tarvel_delay_library dll out)
   set(dir ${CMAKE_BINARY_DIR}/generated)
-  set(lib ${dir}/libgdiplus_delay.a)
-  set(merge ${CMAKE_SOURCE_DIR}/cmake/GdiplusDelayTailMerge.S)
+  set(name lib${dll}_delay)
+  set(lib ${dir}/${name}.a)
+  set(merge ${CMAKE_SOURCE_DIR}/cmake/DelayTailMerge.S)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${merge})
   if(NOT EXISTS ${lib} OR ${merge} IS_NEWER_THAN ${lib})
     file(REMOVE ${lib})
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgdiplus.a
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=lib${dll}.a
                     OUTPUT_VARIABLE import OUTPUT_STRIP_TRAILING_WHITESPACE)
     execute_process(COMMAND x86_64-w64-mingw32-nm -g --defined-only ${import} OUTPUT_VARIABLE symbols
                     RESULT_VARIABLE listed)
-    string(REGEX MATCHALL " T [A-Za-z][A-Za-z0-9_]*" functions "${symbols}")
+    string(REGEX MATCHALL " T [A-Za-z_][A-Za-z0-9_]*" functions "${symbols}")
+    list(FILTER functions EXCLUDE REGEX "^ T __imp_")
     list(TRANSFORM functions REPLACE "^ T " "")
     list(REMOVE_DUPLICATES functions)
     list(LENGTH functions count)
-    if(NOT listed EQUAL 0 OR count LESS 100)
+    if(NOT listed EQUAL 0 OR count LESS 20)
       message(FATAL_ERROR "Listing the functions of ${import} failed")
     endif()
     list(JOIN functions "\n" exports)
-    file(WRITE ${dir}/gdiplus_delay.def "LIBRARY gdiplus.dll\nEXPORTS\n${exports}\n")
-    set(head libgdiplus_delay_a_h.o)
-    execute_process(COMMAND x86_64-w64-mingw32-dlltool --input-def gdiplus_delay.def --dllname gdiplus.dll
-                            --output-delaylib libgdiplus_delay.a
+    file(WRITE ${dir}/${name}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+    set(head ${name}_a_h.o)
+    execute_process(COMMAND x86_64-w64-mingw32-dlltool --input-def ${name}.def --dllname ${dll}.dll
+                            --output-delaylib ${name}.a
                     COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
-    execute_process(COMMAND x86_64-w64-mingw32-ar x libgdiplus_delay.a ${head}
+    execute_process(COMMAND x86_64-w64-mingw32-ar x ${name}.a ${head}
                     COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
-    execute_process(COMMAND x86_64-w64-mingw32-objcopy --localize-symbol=__tailMerge_libgdiplus_delay_a ${head}
+    execute_process(COMMAND x86_64-w64-mingw32-objcopy --localize-symbol=__tailMerge_${name}_a ${head}
                     COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -c ${merge} -o gdiplus_delay_tail_merge.o
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -DDELAY_LIBRARY=${name}_a -c ${merge} -o ${name}_tail_merge.o
                     COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
-    execute_process(COMMAND x86_64-w64-mingw32-ar rs libgdiplus_delay.a ${head} gdiplus_delay_tail_merge.o
+    execute_process(COMMAND x86_64-w64-mingw32-ar rs ${name}.a ${head} ${name}_tail_merge.o
                     COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${dir})
   endif()
   set(${out} ${lib} PARENT_SCOPE)
@@ -98,11 +103,17 @@ function(tarvel_finish_libraries)
   get_property(windows GLOBAL PROPERTY TARVEL_WINDOWS_SOURCES)
   add_library(tarvel_windows STATIC ${windows})
   # No version or winhttp: they are no KnownDLLs and are loaded at run time
-  # from the system folder (sys/SystemLibrary.h); gdiplus is imported with a
-  # delay (above).
-  tarvel_gdiplus_delay_library(gdiplus_delay)
-  target_link_libraries(tarvel_windows PUBLIC tarvel_portable minizip
-    ws2_32 ${gdiplus_delay} gdi32 user32 shell32 shlwapi ole32 oleaut32 advapi32
+  # from the system folder (sys/SystemLibrary.h). The delayed DLLs' own import
+  # libraries follow their delay-import libraries for what those cannot
+  # delay: data.
+  set(delayed gdiplus shell32 shlwapi ole32 oleaut32 setupapi ws2_32)
+  set(delay_libraries)
+  foreach(dll IN LISTS delayed)
+    tarvel_delay_library(${dll} library)
+    list(APPEND delay_libraries ${library})
+  endforeach()
+  target_link_libraries(tarvel_windows PUBLIC tarvel_portable minizip ${delay_libraries}
+    ws2_32 gdi32 user32 shell32 shlwapi ole32 oleaut32 advapi32
     winmm iphlpapi setupapi comdlg32 comctl32 uuid)
   tarvel_target_warnings(tarvel_windows)
 endfunction()

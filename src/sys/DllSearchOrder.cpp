@@ -1,7 +1,7 @@
 // The first code of the installer process, linked into the installer itself
 // rather than the library (nothing refers to it): the DLL search leaves the
 // program's folder, which is the user's download folder, before any other
-// static initialiser can load a DLL, and gdiplus.dll, imported with a delay,
+// static initialiser can load a DLL, and every DLL imported with a delay
 // comes from the system folder only.
 #include <windows.h>
 

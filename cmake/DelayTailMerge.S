@@ -1,14 +1,20 @@
-// The code every delayed gdiplus.dll import jumps to at its first call: it
+// The code every delayed import of one DLL jumps to at its first call: it
 // binds the import and goes on into it. binutils' own copy keeps only the
 // integer argument registers across the binding, so a float argument in
 // XMM0-XMM3 (GdipCreateMatrix2's elements, GdipCreateFont's size) reached
-// GDI+ overwritten by the loader. This one keeps those four as well.
-// RAX holds the import's address slot on entry.
+// the DLL overwritten by the loader. This one keeps those four as well.
+// RAX holds the import's address slot on entry. DELAY_LIBRARY names the
+// delay-import library's symbols, as dlltool derives them from its file name.
+#define JOIN_(a, b) a##b
+#define JOIN(a, b) JOIN_(a, b)
+#define TAIL_MERGE JOIN(__tailMerge_, DELAY_LIBRARY)
+#define DESCRIPTOR JOIN(__DELAY_IMPORT_DESCRIPTOR_, DELAY_LIBRARY)
+
     .text
-    .globl __tailMerge_libgdiplus_delay_a
-    .def __tailMerge_libgdiplus_delay_a; .scl 2; .type 32; .endef
-    .seh_proc __tailMerge_libgdiplus_delay_a
-__tailMerge_libgdiplus_delay_a:
+    .globl TAIL_MERGE
+    .def TAIL_MERGE; .scl 2; .type 32; .endef
+    .seh_proc TAIL_MERGE
+TAIL_MERGE:
     subq $0x98, %rsp
     .seh_stackalloc 0x98
     .seh_endprologue
@@ -21,7 +27,7 @@ __tailMerge_libgdiplus_delay_a:
     movdqa %xmm2, 0x40(%rsp)
     movdqa %xmm3, 0x50(%rsp)
     movq %rax, %rdx
-    leaq __DELAY_IMPORT_DESCRIPTOR_libgdiplus_delay_a(%rip), %rcx
+    leaq DESCRIPTOR(%rip), %rcx
     call __delayLoadHelper2
     movdqa 0x20(%rsp), %xmm0
     movdqa 0x30(%rsp), %xmm1
