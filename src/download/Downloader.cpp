@@ -84,12 +84,15 @@ bool CDownloader::Start() {
     // even the HEAD of the URL query, unnecessary.
     if (env_.pkgInfo && env_.pkgInfo->GetStatus() == IPkgInfo::kDone && ReuseIfVersionMatches()) return true;
     urlThread_.reset();
+    // Running before the URL thread starts: a HEAD that fails at once can
+    // reuse the cached package, and its kReady must not be overwritten.
+    state_ = kRunning;
     try {
         urlThread_ = std::make_unique<QueryUrlInfoThread>(*this, env_);
     } catch (...) {
+        state_ = state;
         return false;
     }
-    state_ = kRunning;
     return true;
 }
 
