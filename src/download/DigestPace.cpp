@@ -1,5 +1,7 @@
 #include "download/DigestPace.h"
 
+#include <algorithm>
+
 #include "download/DownloadConstants.h"
 
 void DigestPace::Start(double now) {
@@ -32,7 +34,6 @@ int64_t DigestPace::Allowance(int64_t segmentBytes, double now) const {
     if (!measured || !frontierMoving) return segmentBytes;
     const double linkOverHash =
         (static_cast<double>(downloaded_) / elapsed) / (static_cast<double>(hashed_) / hashSeconds_);
-    if (linkOverHash > dl::kDigestPaceFastestLink) return segmentBytes;
-    const double share = 1.0 - dl::kDigestPaceMargin * linkOverHash;
+    const double share = std::max(0.0, 1.0 - dl::kDigestPaceMargin * linkOverHash);
     return static_cast<int64_t>(share * static_cast<double>(segmentBytes));
 }

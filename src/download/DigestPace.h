@@ -9,11 +9,13 @@
 // which on a link the connections share leaves the bandwidth to the segment
 // the frontier is in, so that the bytes arrive about in file order.
 //
-// No allowance binds before both rates are measured, on a link nearly as
-// fast as hashing (where one connection alone does not fill the link), or
-// once the frontier has stood still for longer than a worker waits for a
-// byte: a worker that is retrying never holds up another. Platform-free; the
-// owner serialises the calls, and times are seconds on any steady clock.
+// On a link at least half as fast as hashing the share is nothing: one
+// connection at a time still outruns the digest, and the digest, not the
+// link, sets when the file is verified. No allowance binds before both rates
+// are measured, or once the frontier has stood still for longer than a worker
+// waits for a byte: a worker that is retrying never holds up another.
+// Platform-free; the owner serialises the calls, and times are seconds on any
+// steady clock.
 #pragma once
 
 #include <cstdint>

@@ -40,18 +40,12 @@ static_assert(kDigestPaceStallMs > static_cast<uint32_t>(kWorkerTimeoutMs));
 // 1.5; at 2, mostly within 25 ms. Where each connection has a rate of its
 // own, the verified file came no later than without waiting.
 inline constexpr double kDigestPaceMargin = 2;
-// A link faster than this share of the digest's rate is the machine's own
-// or its local network, and no worker waits there: one connection does not
-// fill it (each is held back by its own thread's receiving), so a waiting
-// worker only leaves its part idle. On loopback the halves in parallel gave
-// the verified file in 0.85 s, against 1.04 s with the second one waiting.
-inline constexpr double kDigestPaceFastestLink = 1.0 / 3;
-static_assert(kDigestPaceMargin * kDigestPaceFastestLink < 1);
+
 inline constexpr size_t kRequestPieceBytes = 1024;
 
 // A download cut short goes on at the next start from the progress saved
 // beside the package: after this many new bytes, at most once per interval,
-// and whenever an attempt or a segment ends.
+// and whenever an attempt fails or the run ends.
 inline constexpr int64_t kResumeSaveBytes = int64_t{4} << 20;
 inline constexpr uint64_t kResumeSaveIntervalMs = 1000;
 // A saved state holds a URL and a few offsets; a larger file is none.

@@ -189,7 +189,7 @@ bool CDownloader::ResumesPlan(const ResumeState& saved, const std::vector<Segmen
     return true;
 }
 
-// Whenever: at the end of an attempt, a segment or the run; otherwise only
+// Whenever: at the end of a failed attempt or of the run; otherwise only
 // after enough new bytes and time. The bytes the state claims reach the disk
 // before the state does.
 void CDownloader::SaveResumeState(bool whenever) {
@@ -320,7 +320,7 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         segmentComplete = segment.next > segment.last;
         // Decided here, under the lock already held: the save's own locks
         // are kernel objects, a round trip each, on every write otherwise.
-        saveDue = segmentComplete || ResumeSaveDue();
+        saveDue = ResumeSaveDue();
         ahead = !segmentComplete && AheadOfDigestLocked(segment);
     }
     // The worker's buffer stays as it is until this call returns: bytes that
@@ -330,18 +330,27 @@ bool CDownloader::WriteSegmentData(const char* bytes, uint32_t count, int32_t in
         digest_.Hash(claim, bytes);
         CommitHashed(claim, began);
     }
-    if (saveDue) SaveResumeState(segmentComplete);
+    if (saveDue) SaveResumeState(false);
     if (segmentComplete) {
         HashWhile([this] { return !AllSegmentsComplete(); });
         HashWrittenBytes(true);
     } else {
-        HashWrittenBytes(true);
+        // A worker that hashes while it waits takes these bytes; hashing them
+        // here as well took the receiving worker half its time (on loopback
+        // 300 MiB/s received against 800 alone).
+        if (idleHashers_ == 0) HashWrittenBytes(true);
         if (ahead) HashWhile([this, index] { return AheadOfDigest(static_cast<size_t>(index)); });
     }
     return true;
 }
 
-void CDownloader::OnAttemptEnded(int32_t /*index*/) { SaveResumeState(true); }
+// A segment's completion does not save by itself: the save's flush held up
+// the other worker's writes for about 50 ms, and the next timely save, or the
+// last one when the run ends, records the segment as complete.
+void CDownloader::OnAttemptEnded(int32_t index) {
+    if (SegmentComplete(static_cast<size_t>(index))) return;
+    SaveResumeState(true);
+}
 
 // A worker done with the network, or one whose segment holds all that the
 // digest can take in before its end (DigestPace), hashes the others' bytes
@@ -361,10 +370,19 @@ bool CDownloader::AheadOfDigest(size_t index) {
     return AheadOfDigestLocked(segments_[index]);
 }
 
-// Under the lock.
+// Under the lock. Once every segment before it is complete, the link carries
+// this one alone, and a wait would only leave it idle.
 bool CDownloader::AheadOfDigestLocked(const Segment& segment) const {
-    if (segment.first <= digest_.Hashed()) return false;
+    if (segment.first <= digest_.Hashed() || EarlierSegmentsComplete(segment)) return false;
     return segment.next - segment.first > pace_.Allowance(segment.last + 1 - segment.first, SteadySeconds());
+}
+
+// Under the lock.
+bool CDownloader::EarlierSegmentsComplete(const Segment& segment) const {
+    for (const Segment& other : segments_) {
+        if (other.first < segment.first && other.next <= other.last) return false;
+    }
+    return true;
 }
 
 // Takes the lock; the hashing from began to now was done outside it.

@@ -138,6 +138,7 @@ private:
     void HashWhile(const std::function<bool()>& idle);
     bool AheadOfDigest(size_t index);
     bool AheadOfDigestLocked(const Segment& segment) const;
+    bool EarlierSegmentsComplete(const Segment& segment) const;
     bool AllSegmentsComplete();
     bool SegmentsComplete() const;
     bool HashFromDisk(const DigestFrontier::Claim& claim, std::unique_ptr<CFileStream>& reader,

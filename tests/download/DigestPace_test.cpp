@@ -30,7 +30,7 @@ TEST(DigestPace, ASegmentMayRunAheadByWhatTheDigestCanCatchUpWith) {
         {"a link a fifth as fast as hashing", 100 * kMiB, 1, 50 * kMiB, 0.1, 0, Share(0.2)},
         {"a slow link", 10 * kMiB, 1, 10 * kMiB, 0.02, 0.5, Share(0.02)},
         {"a link a third as fast as hashing", 165 * kMiB, 1, 50 * kMiB, 0.1, 0, Share(0.33)},
-        {"a link nearly as fast as hashing, the machine's own", 400 * kMiB, 1, 50 * kMiB, 0.1, 0, 1},
+        {"a link as fast as hashing, the machine's own", 500 * kMiB, 1, 50 * kMiB, 0.1, 0, 0},
         {"a digest still for longer than a worker waits", 100 * kMiB, 5, 50 * kMiB, 0.1, 3.01, 1},
     };
     for (const Sample& s : samples) {
