@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class DigestPace {
 public:
@@ -30,8 +31,13 @@ public:
     // The bytes a segment of segmentBytes may hold before the frontier
     // reaches it.
     int64_t Allowance(int64_t segmentBytes, double now) const;
+    // The link brings bytes faster than the digest takes them, so that no
+    // segment beyond the frontier may hold any.
+    bool OutrunsDigest(double now) const;
 
 private:
+    std::optional<double> LinkOverHash(double now) const;
+
     bool receiving_ = false;
     double firstBytesAt_ = 0;
     double lastHashed_ = 0;

@@ -40,6 +40,12 @@ static_assert(kDigestPaceStallMs > static_cast<uint32_t>(kWorkerTimeoutMs));
 // 1.5; at 2, mostly within 25 ms. Where each connection has a rate of its
 // own, the verified file came no later than without waiting.
 inline constexpr double kDigestPaceMargin = 2;
+// On a link that outruns the digest, the segment being received keeps within
+// this many bytes of the frontier. On loopback, with two cores, the verified
+// file came after 627 ms at 4 MiB, 641 at 8 and 16, 660 with no bound (medians
+// of four interleaved runs): the bytes wait less and in cache, and the cores
+// go to the digest.
+inline constexpr int64_t kDigestLeadBytes = int64_t{4} << 20;
 
 inline constexpr size_t kRequestPieceBytes = 1024;
 

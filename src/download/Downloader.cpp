@@ -371,10 +371,17 @@ bool CDownloader::AheadOfDigest(size_t index) {
 }
 
 // Under the lock. Once every segment before it is complete, the link carries
-// this one alone, and a wait would only leave it idle.
+// this one alone, and a wait would only leave it idle. On a link that
+// outruns the digest that segment still keeps within a lead of the frontier:
+// bytes received beyond it only wait on disk, and receiving them took the
+// cores and memory from the digest, which sets when the file is verified.
 bool CDownloader::AheadOfDigestLocked(const Segment& segment) const {
-    if (segment.first <= digest_.Hashed() || EarlierSegmentsComplete(segment)) return false;
-    return segment.next - segment.first > pace_.Allowance(segment.last + 1 - segment.first, SteadySeconds());
+    const double now = SteadySeconds();
+    const int64_t frontier = digest_.Hashed();
+    if (pace_.OutrunsDigest(now))
+        return !EarlierSegmentsComplete(segment) || segment.next - frontier > dl::kDigestLeadBytes;
+    if (segment.first <= frontier || EarlierSegmentsComplete(segment)) return false;
+    return segment.next - segment.first > pace_.Allowance(segment.last + 1 - segment.first, now);
 }
 
 // Under the lock.

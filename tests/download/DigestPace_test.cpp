@@ -17,6 +17,7 @@ struct Sample {
     double hashSeconds;
     double sinceHashed;  // seconds since the digest last moved, when asked
     double share;        // of the segment
+    bool outruns;        // the digest: no segment beyond the frontier may hold any
 };
 
 // The segment's share when the link delivers linkOverHash of what the digest takes.
@@ -24,14 +25,15 @@ constexpr double Share(double linkOverHash) { return 1 - dl::kDigestPaceMargin *
 
 TEST(DigestPace, ASegmentMayRunAheadByWhatTheDigestCanCatchUpWith) {
     const Sample samples[] = {
-        {"nothing measured yet", 0, 0.5, 0, 0, 0, 1},
-        {"too few bytes downloaded to judge", 3 * kMiB, 1, 64 * kMiB, 0.1, 0, 1},
-        {"too few bytes hashed to judge", 64 * kMiB, 1, 3 * kMiB, 0.01, 0, 1},
-        {"a link a fifth as fast as hashing", 100 * kMiB, 1, 50 * kMiB, 0.1, 0, Share(0.2)},
-        {"a slow link", 10 * kMiB, 1, 10 * kMiB, 0.02, 0.5, Share(0.02)},
-        {"a link a third as fast as hashing", 165 * kMiB, 1, 50 * kMiB, 0.1, 0, Share(0.33)},
-        {"a link as fast as hashing, the machine's own", 500 * kMiB, 1, 50 * kMiB, 0.1, 0, 0},
-        {"a digest still for longer than a worker waits", 100 * kMiB, 5, 50 * kMiB, 0.1, 3.01, 1},
+        {"nothing measured yet", 0, 0.5, 0, 0, 0, 1, false},
+        {"too few bytes downloaded to judge", 3 * kMiB, 1, 64 * kMiB, 0.1, 0, 1, false},
+        {"too few bytes hashed to judge", 64 * kMiB, 1, 3 * kMiB, 0.01, 0, 1, false},
+        {"a link a fifth as fast as hashing", 100 * kMiB, 1, 50 * kMiB, 0.1, 0, Share(0.2), false},
+        {"a slow link", 10 * kMiB, 1, 10 * kMiB, 0.02, 0.5, Share(0.02), false},
+        {"a link a third as fast as hashing", 165 * kMiB, 1, 50 * kMiB, 0.1, 0, Share(0.33), false},
+        {"a link half as fast as hashing", 250 * kMiB, 1, 50 * kMiB, 0.1, 0, 0, true},
+        {"a link as fast as hashing, the machine's own", 500 * kMiB, 1, 50 * kMiB, 0.1, 0, 0, true},
+        {"a digest still for longer than a worker waits", 500 * kMiB, 1, 50 * kMiB, 0.1, 3.01, 1, false},
     };
     for (const Sample& s : samples) {
         // The connections took two seconds; the link's rate counts from the first bytes.
@@ -44,6 +46,7 @@ TEST(DigestPace, ASegmentMayRunAheadByWhatTheDigestCanCatchUpWith) {
         EXPECT_NEAR(static_cast<double>(pace.Allowance(kSegment, now)), s.share * static_cast<double>(kSegment),
                     static_cast<double>(kMiB) / 100)
             << s.what;
+        EXPECT_EQ(pace.OutrunsDigest(now), s.outruns) << s.what;
     }
 }
 
