@@ -1,5 +1,6 @@
 #include "sys/FileStream.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "sys/CorvanError.h"
@@ -8,6 +9,7 @@ namespace {
 
 constexpr int64_t kFileTimeOf1970 = 116444736000000000LL;
 constexpr int64_t kFileTimeUnitsPerSecond = 10000000LL;
+constexpr uint32_t kWritePieceBytes = 256 * 1024;
 
 constexpr DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
 constexpr DWORD kSharing[] = {0, 0, FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE};
@@ -84,12 +86,23 @@ int32_t CFileStream::Read(void* buffer, uint32_t count) {
     return static_cast<int32_t>(read);
 }
 
+// In pieces: on Linux (6.x, ext4) a buffered write of 512 KiB or more took
+// about eight times the kernel time of the same bytes written 256 KiB at a
+// time, and more again while the system wrote other files back, which under
+// Wine every WriteFile is.
 int32_t CFileStream::Write(const void* buffer, uint32_t count) {
     eof_ = false;
     if (buffer == nullptr || count == 0) return 0;
-    DWORD written = 0;
-    if (!::WriteFile(file_.Get(), buffer, count, &written, nullptr)) return -1;
-    return static_cast<int32_t>(written);
+    const char* bytes = static_cast<const char*>(buffer);
+    uint32_t total = 0;
+    while (total < count) {
+        const uint32_t piece = std::min(count - total, kWritePieceBytes);
+        DWORD written = 0;
+        if (!::WriteFile(file_.Get(), bytes + total, piece, &written, nullptr)) return -1;
+        total += written;
+        if (written < piece) break;
+    }
+    return static_cast<int32_t>(total);
 }
 
 bool CFileStream::GetFileTimes(int64_t& creation, int64_t& lastAccess, int64_t& lastWrite) {

@@ -32,6 +32,21 @@ TEST_F(FileStreamTest, ReadAtEndOfFileSetsEofUntilSeek) {
     EXPECT_EQ(stream.Write(nullptr, 4), 0);
 }
 
+// The stream writes in pieces; a write that spans several, and ends inside
+// one, lands whole and in order.
+TEST_F(FileStreamTest, ALargeWriteLandsWholeAndInOrder) {
+    std::string bytes((1 << 20) + 3, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4093);
+    CFileStream stream(CorvanFileCreate(path_));
+    ASSERT_EQ(stream.Write("ab", 2), 2);
+    ASSERT_EQ(stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+    ASSERT_EQ(stream.SeekTo(0), 0);
+    std::string back(bytes.size() + 2, '\0');
+    ASSERT_EQ(stream.Read(back.data(), static_cast<uint32_t>(back.size())), static_cast<int32_t>(back.size()));
+    EXPECT_TRUE(back == "ab" + bytes);
+}
+
 TEST_F(FileStreamTest, SizeQueriesKeepPositionAndSetSizeRewinds) {
     CFileStream stream(CorvanFileCreate(path_));
     ASSERT_EQ(stream.Write("0123456789", 10), 10);
