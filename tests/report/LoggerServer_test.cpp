@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <wincrypt.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -332,6 +334,39 @@ TEST_F(LoggerServerTest, ConcurrentClearSetSendSequencesDoNotMix) {
     }
 }
 
+// The machine id as the system's cryptographic provider computes it: the MD5
+// of the SDK's salt and the machine's GUID. Ids already reported and stored
+// were made that way.
+std::string SystemMachineDigest() {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", 0, KEY_READ | KEY_WOW64_64KEY,
+                        &key) != ERROR_SUCCESS)
+        return {};
+    char guid[128] = {};
+    DWORD size = sizeof guid - 1;
+    const LSTATUS read = ::RegQueryValueExA(key, "MachineGuid", nullptr, nullptr, reinterpret_cast<BYTE*>(guid), &size);
+    ::RegCloseKey(key);
+    if (read != ERROR_SUCCESS) return {};
+    const std::string text = std::string("qpx:") + guid;
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    BYTE digest[16] = {};
+    DWORD length = sizeof digest;
+    const bool hashed = ::CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
+                        ::CryptCreateHash(provider, CALG_MD5, 0, 0, &hash) &&
+                        ::CryptHashData(hash, reinterpret_cast<const BYTE*>(text.data()), DWORD(text.size()), 0) &&
+                        ::CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0);
+    if (hash != 0) ::CryptDestroyHash(hash);
+    if (provider != 0) ::CryptReleaseContext(provider, 0);
+    if (!hashed) return {};
+    std::string hex;
+    for (const BYTE b : digest) {
+        hex += "0123456789abcdef"[b >> 4];
+        hex += "0123456789abcdef"[b & 0x0F];
+    }
+    return hex;
+}
+
 TEST(QpxLoader, AnExecutableWithoutTheArchiveGivesTheDegradedForm) {
     std::wstring path;
     try {
@@ -361,6 +396,7 @@ TEST(QpxLoader, UnpacksTheBuiltArchiveReplacingOldFilesAndLoadsTheSdk) {
     auto data = BuildQpxDataTable(sdk);
     ASSERT_NE(data->qpxMid, nullptr);
     const std::string mid = data->qpxMid();
+    EXPECT_EQ(mid, SystemMachineDigest());
     EXPECT_EQ(mid.size(), 32u);
     EXPECT_EQ(mid, data->qpxMidEx(1));
 
