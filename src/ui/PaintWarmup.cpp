@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "sys/SystemLibrary.h"
 #include "sys/Win32Handle.h"
 #include "ui/DrawPrimitives.h"
 #include "ui/GdiplusObjects.h"
@@ -58,6 +59,9 @@ CPaintWarmupThread::CPaintWarmupThread() { StartThread(); }
 CPaintWarmupThread::~CPaintWarmupThread() { StopAndWait(); }
 
 uint32_t CPaintWarmupThread::Run() {
+    // First: the main thread's first folder lookups load it a few
+    // milliseconds from now, and then find it loaded or nearly so.
+    const CSystemLibrary shell(L"shell32.dll");
     WarmDisplay();
     if (StopRequested()) return 0;
     const GdiplusSession gdiplus;

@@ -1,9 +1,10 @@
 // What the first page's paint would otherwise meet cold: the display driver,
-// the picture codec and the font list with its glyphs. The system loads each
-// on first use and keeps it for the process, so a thread that touches them
-// while the main thread reports the start and queries the server lets the
-// first paint find them ready. It draws only into its own memory bitmap,
-// reports nothing and leaves no state the installer reads.
+// the picture codec and the font list with its glyphs; and the shell library,
+// which the start-up's folder lookups load on the main thread. The system
+// loads each on first use and keeps it for the process, so a thread that
+// touches them while the main thread reports the start and queries the server
+// lets the main thread find them ready. It draws only into its own memory
+// bitmap, reports nothing and leaves no state the installer reads.
 //
 // Threads: started and destroyed by the main thread; the destructor waits for
 // the thread, which ends within its short run or at the next stop check.
