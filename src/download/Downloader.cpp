@@ -352,9 +352,10 @@ void CDownloader::OnAttemptEnded(int32_t index) {
     SaveResumeState(true);
 }
 
-// A worker done with the network, or one whose segment holds all that the
-// digest can take in before its end (DigestPace), hashes the others' bytes
-// from the disk: they then write without hashing, on the other core.
+// A worker done with the network, or one whose segment is as far ahead of
+// the digest as the pace allows (AheadOfDigestLocked), hashes from the disk
+// the written bytes that the frontier reaches next: the others then write
+// without hashing, on the other core.
 void CDownloader::HashWhile(const std::function<bool()>& idle) {
     if (!idle()) return;
     ++idleHashers_;

@@ -35,8 +35,8 @@
 // that lock or as atomics. The lock also guards the digest's frontier; a
 // worker hashes its own buffer, or bytes it reads back through a handle of
 // its own, outside the lock while it holds the digest's claim; a worker
-// whose segment is complete, or whose segment holds all that the digest can
-// take in before its end (DigestPace), hashes what the others write, and
+// whose segment is complete, or whose segment is as far ahead of the digest
+// as the pace allows (DigestPace), hashes what the others write, and
 // while it does they leave their buffers to it. Stopping the workers first
 // sets catchUpStopped_, which ends any hashing within one piece; the digest
 // is finished on the driver's thread once they are gone. The state is saved
